@@ -1,0 +1,7 @@
+#include "Clipboard.h"
+
+namespace platform {
+
+void emptyClipboards() {}
+
+} // namespace platform

@@ -1,0 +1,31 @@
+// The application's standard error report: an error that escapes an event handler is shown in a
+// modal box captioned with the program's name, and the program goes on waiting for events.
+#pragma once
+
+#include <QApplication>
+
+#include <exception>
+#include <utility>
+
+namespace platform {
+
+// Shows the error now being handled (call from inside a catch block).
+void reportCurrentException();
+
+// Runs one event handler; whatever it throws goes to the error report and no further.
+template <typename Handler> void guarded(Handler &&handler) {
+    try {
+        std::forward<Handler>(handler)();
+    } catch (...) {
+        reportCurrentException();
+    }
+}
+
+// A QApplication whose event delivery ends in the error report rather than in terminate().
+class Application : public QApplication {
+public:
+    Application(int &argc, char **argv) : QApplication(argc, argv) {}
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+} // namespace platform

@@ -1,0 +1,147 @@
+#include "KeyEdit.h"
+
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+
+namespace platform {
+
+KeyEdit::KeyEdit(QWidget *parent) : QLineEdit(parent) { setAcceptDrops(false); }
+
+std::optional<QChar> KeyEdit::characterOf(const QKeyEvent &event) {
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    // Alt combinations are menu keys, the Windows key gives nothing to an edit.
+    if (mods & (Qt::AltModifier | Qt::MetaModifier))
+        return std::nullopt;
+    const bool ctrl = mods & Qt::ControlModifier;
+    const int key = event.key();
+    switch (key) {
+    case Qt::Key_Backspace:
+        return QChar(ctrl ? 0x7F : 0x08);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QChar(ctrl ? 0x0A : 0x0D);
+    case Qt::Key_Escape:
+        return QChar(0x1B);
+    case Qt::Key_Space:
+        return QChar(0x20);
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete:
+        return std::nullopt;
+    default:
+        break;
+    }
+    const QString text = event.text();
+    if (ctrl) {
+        if (key >= Qt::Key_A && key <= Qt::Key_Z)
+            return QChar(key - Qt::Key_A + 1);
+        switch (key) {
+        case Qt::Key_At:
+            return QChar(0x00);
+        case Qt::Key_BracketLeft:
+            return QChar(0x1B);
+        case Qt::Key_Backslash:
+            return QChar(0x1C);
+        case Qt::Key_BracketRight:
+            return QChar(0x1D);
+        case Qt::Key_AsciiCircum:
+            return QChar(0x1E);
+        case Qt::Key_Underscore:
+            return QChar(0x1F);
+        default:
+            break;
+        }
+        // A letter of another script still sits on a letter key, which gives a control code.
+        if (key > 0 && key <= 0xFFFF && QChar(char16_t(key)).isLetter())
+            return text.isEmpty() ? QChar(0x00) : text.front();
+        return std::nullopt;
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    const QChar c = text.front();
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        return std::nullopt;
+    return c;
+}
+
+void KeyEdit::keyPressEvent(QKeyEvent *event) {
+    emit keyDown(event->key(), event->modifiers());
+    if (const auto c = characterOf(*event)) {
+        emit keyPress(*c);
+        // Characters beyond the first of a composed key each count as typed.
+        if (!(event->modifiers() & Qt::ControlModifier) && c->unicode() >= 0x20)
+            for (qsizetype i = 1; i < event->text().size(); ++i)
+                emit keyPress(event->text().at(i));
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void KeyEdit::inputMethodEvent(QInputMethodEvent *event) {
+    const QString commit = event->commitString();
+    if (commit.isEmpty() || isReadOnly()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    // Committed text arrives one character at a time, as typed keys would.
+    bool first = true;
+    for (const QChar c : commit) {
+        emit keyPress(c);
+        QInputMethodEvent single;
+        if (first)
+            single.setCommitString(QString(c), event->replacementStart(),
+                                   event->replacementLength());
+        else
+            single.setCommitString(QString(c));
+        first = false;
+        QLineEdit::inputMethodEvent(&single);
+    }
+    if (!event->preeditString().isEmpty()) {
+        QInputMethodEvent preedit(event->preeditString(), event->attributes());
+        QLineEdit::inputMethodEvent(&preedit);
+    }
+}
+
+void KeyEdit::focusInEvent(QFocusEvent *event) {
+    // A line edit selects all of its text when tabbed into; this one keeps caret and selection.
+    const int cursor = cursorPosition();
+    const int selStart = selectionStart();
+    const int selLength = selectionLength();
+    QLineEdit::focusInEvent(event);
+    if (selStart >= 0 && selLength > 0) {
+        if (selStart == cursor)
+            setSelection(selStart + selLength, -selLength);
+        else
+            setSelection(selStart, selLength);
+    } else {
+        deselect();
+        setCursorPosition(cursor);
+    }
+}
+
+void KeyEdit::contextMenuEvent(QContextMenuEvent *event) {
+    if (popup_)
+        popup_->popup(event->globalPos());
+    event->accept();
+}
+
+void KeyEdit::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::MiddleButton) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
+}
+
+void KeyEdit::mouseReleaseEvent(QMouseEvent *event) {
+    // The middle button would paste the primary selection.
+    if (event->button() == Qt::MiddleButton) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+} // namespace platform

@@ -1,0 +1,7 @@
+#include "Sound.h"
+
+namespace platform {
+
+void playClip(SoundClip, bool) {}
+
+} // namespace platform

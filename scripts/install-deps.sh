@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs, with apt, whatever the build, the program and its tests still lack.
+# Does nothing when everything is present. Needs root or sudo only when something is missing.
+set -euo pipefail
+
+build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
+       libsdl2-dev libx11-dev libgl-dev fonts-liberation fonts-dejavu-core)
+# Headless test tools: X server, input, clipboard, layouts, accessibility bus, screenshots.
+tests=(xvfb xauth xdotool xclip x11-xkb-utils dbus at-spi2-core python3 python3-gi
+       gir1.2-atspi-2.0 imagemagick)
+
+want=("${build[@]}")
+[ "${1:-}" = "--with-tests" ] && want+=("${tests[@]}")
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,30 @@
+// The top ten of one exercise kind and its results file.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// One entry of a top ten.
+struct TElemRes {
+    QString Name;
+    std::int32_t Score = 0;
+    bool operator==(const TElemRes &) const = default;
+};
+
+// Ten entries, best (smallest score) first; position i of the table is index i - 1.
+using TResults = std::array<TElemRes, 10>;
+
+void ResetResults(TResults &Table);
+// Fills the table from "res" + KindText + ".dat", defaults where the file gives nothing, sorted.
+void LoadResults(TResults &Table, const QString &KindText);
+void SortResults(TResults &Table);
+// The largest score of the table, never below -1.
+std::int32_t WorstScore(const TResults &Table);
+// Inserts Entry in order and rewrites the kind's results file; throws IoError if saving fails.
+void AddResult(TResults &Table, const TElemRes &Entry, const QString &KindText);
+
+// A score line of a results file read as an integer.
+std::int32_t ScoreFromLine(QByteArrayView Line);

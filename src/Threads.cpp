@@ -1,0 +1,64 @@
+#include "Threads.h"
+
+#include "Platform.h"
+#include "TextFile.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<LineReader> TaskFile;
+bool TaskEnd = true;
+
+String2 ReadPair() {
+    String2 pair;
+    if (!TaskFile->atEnd()) {
+        pair.Correct = fromCp1251(TaskFile->readLine());
+        if (!TaskFile->atEnd())
+            pair.Faulty = fromCp1251(TaskFile->readLine());
+    }
+    return pair;
+}
+
+void CloseAtEnd() {
+    if (TaskFile->atEnd()) {
+        TaskFile->close();
+        TaskFile.reset();
+        TaskEnd = true;
+    }
+}
+
+} // namespace
+
+void TaskFileMissing(const QString &FileName) {
+    platform::services().messageBox(QStringLiteral("Не могу открыть файл задания ") + FileName,
+                                    QStringLiteral("Error!"), platform::MessageIcon::Error);
+    platform::services().exitProcess(255);
+}
+
+String2 OpenTask(const QString &FileName) {
+    TaskFile = std::make_unique<LineReader>(FileName);
+    TaskEnd = false;
+    if (!TaskFile->open()) {
+        TaskFile.reset();
+        TaskEnd = true;
+        TaskFileMissing(FileName);
+        return {};
+    }
+    // Errors while reading the first pair go unchecked: what was read stands.
+    String2 pair = ReadPair();
+    CloseAtEnd();
+    return pair;
+}
+
+String2 NextPair() {
+    if (TaskEnd || !TaskFile)
+        return {};
+    String2 pair = ReadPair();
+    const bool failed = TaskFile->failed();
+    const QString why = TaskFile->errorString();
+    CloseAtEnd();
+    if (failed)
+        throw IoError(("Read error in the task file: " + why).toStdString());
+    return pair;
+}
