@@ -9,8 +9,14 @@ namespace platform {
 
 namespace {
 int toInt(qint64 v) {
-    return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(),
-                                  std::numeric_limits<int>::max()));
+    return int(
+        std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+// part * factor / whole, rounded down, for 0 <= part <= whole and a small factor, without overflow.
+qint64 scaled(qint64 part, qint64 factor, qint64 whole) {
+    if (part <= std::numeric_limits<qint64>::max() / std::max<qint64>(factor, 1))
+        return part * factor / whole;
+    return qint64(static_cast<long double>(part) * factor / whole);
 }
 } // namespace
 
@@ -45,11 +51,12 @@ int Gauge::percentDone() const {
     const qint64 span = max_ - min_;
     if (span <= 0)
         return 0;
-    // 128-bit product: progress times 100 cannot overflow for any range.
-    return int(static_cast<__int128>(progress_ - min_) * 100 / span);
+    return int(scaled(progress_ - min_, 100, span));
 }
 
-QString Gauge::text() const { return QString::number(percentDone()) + QLatin1Char('%'); }
+QString Gauge::text() const {
+    return QString::number(percentDone()) + QLatin1Char('%');
+}
 
 void Gauge::changed() {
     // The base keeps a copy for assistive technology, which reads the value and range from it.
@@ -66,8 +73,7 @@ void Gauge::paintEvent(QPaintEvent *) {
     p.fillRect(inner, Qt::white);
     const qint64 span = max_ - min_;
     if (span > 0 && progress_ > min_) {
-        const int done =
-            int(static_cast<__int128>(progress_ - min_) * inner.width() / span);
+        const int done = int(scaled(progress_ - min_, inner.width(), span));
         p.fillRect(QRect(inner.left(), inner.top(), done, inner.height()), Qt::blue);
     }
     // White drawn with Difference inverts whatever lies beneath: black on white, yellow on blue.

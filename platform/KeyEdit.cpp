@@ -1,5 +1,7 @@
 #include "KeyEdit.h"
 
+#include "ErrorReport.h"
+
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -8,7 +10,9 @@
 
 namespace platform {
 
-KeyEdit::KeyEdit(QWidget *parent) : QLineEdit(parent) { setAcceptDrops(false); }
+KeyEdit::KeyEdit(QWidget *parent) : QLineEdit(parent) {
+    setAcceptDrops(false);
+}
 
 std::optional<QChar> KeyEdit::characterOf(const QKeyEvent &event) {
     const Qt::KeyboardModifiers mods = event.modifiers();
@@ -67,14 +71,40 @@ std::optional<QChar> KeyEdit::characterOf(const QKeyEvent &event) {
     return c;
 }
 
+bool KeyEdit::press(QChar key) {
+    if (!OnKeyPress)
+        return true;
+    try {
+        OnKeyPress(key);
+        return true;
+    } catch (...) {
+        reportCurrentException();
+        return false;
+    }
+}
+
 void KeyEdit::keyPressEvent(QKeyEvent *event) {
-    emit keyDown(event->key(), event->modifiers());
+    if (OnKeyDown) {
+        try {
+            OnKeyDown(event->key(), event->modifiers());
+        } catch (...) {
+            reportCurrentException();
+            event->accept();
+            return;
+        }
+    }
     if (const auto c = characterOf(*event)) {
-        emit keyPress(*c);
+        if (!press(*c)) {
+            event->accept();
+            return;
+        }
         // Characters beyond the first of a composed key each count as typed.
         if (!(event->modifiers() & Qt::ControlModifier) && c->unicode() >= 0x20)
             for (qsizetype i = 1; i < event->text().size(); ++i)
-                emit keyPress(event->text().at(i));
+                if (!press(event->text().at(i))) {
+                    event->accept();
+                    return;
+                }
     }
     QLineEdit::keyPressEvent(event);
 }
@@ -88,7 +118,8 @@ void KeyEdit::inputMethodEvent(QInputMethodEvent *event) {
     // Committed text arrives one character at a time, as typed keys would.
     bool first = true;
     for (const QChar c : commit) {
-        emit keyPress(c);
+        if (!press(c))
+            return;
         QInputMethodEvent single;
         if (first)
             single.setCommitString(QString(c), event->replacementStart(),

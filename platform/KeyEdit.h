@@ -1,11 +1,14 @@
-// A single-line edit that reports its keys the way a Windows edit line does: keyDown for every
-// key that goes down while it has the focus, keyPress for every character it is about to
-// receive, before the character takes effect. It never selects its text on receiving the focus,
-// shows its own context menu in place of the edit menu, and takes no text by middle click or drop.
+// A single-line edit that reports its keys the way a Windows edit line does: OnKeyDown for every
+// key that goes down while it has the focus, OnKeyPress for every character it is about to
+// receive, before the character takes effect. An error escaping either handler goes to the error
+// report, and the key is then not handled further. It never selects its text on receiving the
+// focus, shows its own context menu in place of the edit menu, and takes no text by middle click or
+// drop.
 #pragma once
 
 #include <QLineEdit>
 
+#include <functional>
 #include <optional>
 
 class QMenu;
@@ -22,9 +25,8 @@ public:
     // The character a Windows edit would receive for this key, if any.
     static std::optional<QChar> characterOf(const QKeyEvent &event);
 
-signals:
-    void keyDown(int key, Qt::KeyboardModifiers modifiers);
-    void keyPress(QChar key);
+    std::function<void(int key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
+    std::function<void(QChar key)> OnKeyPress;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -35,6 +37,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    bool press(QChar key);
+
     QMenu *popup_ = nullptr;
 };
 

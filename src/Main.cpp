@@ -1,2 +1,436 @@
 #include "Main.h"
-TForm1::TForm1(QWidget *parent) : QWidget(parent) {}
+
+#include "TextFile.h"
+#include "Threads.h"
+#include "name.h"
+#include "ui_Main.h"
+
+#include "ErrorReport.h"
+#include "Gauge.h"
+#include "KeyEdit.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScreen>
+
+namespace {
+
+const QString Banner = QStringLiteral("© LORVIN, 2003");
+const QString EnterHint = QStringLiteral("Натисніть Enter після") + QChar(10) + QChar(13) +
+                          QStringLiteral("закінчення редагування");
+constexpr int GridRowHeight = 18;
+constexpr int SecondsPerDay = 24 * 3600;
+
+QFont PixelFont(const QString &family, int pixels, bool bold = false, bool italic = false) {
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+void SetTextColor(QWidget *w, const QColor &color) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::Text, color);
+    w->setPalette(p);
+}
+
+// Text set on an edit line leaves caret and selection alone when it is the text already shown,
+// and otherwise puts the caret at its start.
+void SetEditText(QLineEdit *edit, const QString &text) {
+    if (edit->text() == text)
+        return;
+    edit->setText(text);
+    edit->setCursorPosition(0);
+}
+
+// Position (from 1) of the first character at which the texts differ.
+qsizetype FirstDifference(const QString &a, const QString &b) {
+    const qsizetype common = std::min(a.size(), b.size());
+    qsizetype i = 0;
+    while (i < common && a[i] == b[i])
+        ++i;
+    return i + 1;
+}
+
+} // namespace
+
+TrainerState &Trainer() {
+    static TrainerState state;
+    return state;
+}
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1) {
+    ui->setupUi(this);
+    SetUpAppearance();
+
+    connect(ui->But1st, &QPushButton::clicked, this,
+            [this] { platform::guarded([this] { But1stClick(); }); });
+    connect(ui->But2nd, &QPushButton::clicked, this,
+            [this] { platform::guarded([this] { But2ndClick(); }); });
+    connect(ui->But3rd, &QPushButton::clicked, this,
+            [this] { platform::guarded([this] { But3rdClick(); }); });
+    connect(ui->But4th, &QPushButton::clicked, this,
+            [this] { platform::guarded([this] { But4thClick(); }); });
+    connect(ui->ButNext, &QPushButton::clicked, this,
+            [this] { platform::guarded([this] { ButNextClick(); }); });
+    connect(ui->ButStart, &QPushButton::clicked, this,
+            [this] { platform::guarded([this] { ButStartClick(); }); });
+    ui->Edit2->OnKeyPress = [this](QChar key) { Edit2KeyPress(key); };
+    ui->Edit2->OnKeyDown = [this](int key, Qt::KeyboardModifiers shift) {
+        Edit2KeyDown(key, shift);
+    };
+
+    timer1_.setInterval(200);
+    timer2_.setInterval(500);
+    connect(&timer1_, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(&timer2_, &QTimer::timeout, this, &TForm1::Timer2Timer);
+
+    popupMenu_ = new QMenu(this);
+    popupMenu_->setObjectName(QStringLiteral("PopupMenu"));
+    popupMenu_->addAction(QStringLiteral("Не обманюй!"))->setObjectName(QStringLiteral("N1"));
+    ui->Edit1->setPopupMenu(popupMenu_);
+    ui->Edit2->setPopupMenu(popupMenu_);
+
+    FormCreate();
+    ui->But1st->setFocus();
+}
+
+TForm1::~TForm1() {
+    delete ui;
+}
+
+void TForm1::SetUpAppearance() {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/lorvin.png")));
+    setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11));
+
+    for (QLineEdit *edit :
+         {static_cast<QLineEdit *>(ui->Edit1), static_cast<QLineEdit *>(ui->Edit2)})
+        edit->setFont(PixelFont(QStringLiteral("Arial"), 21));
+    SetTextColor(ui->Edit1, Qt::red);
+
+    const QFont caption = PixelFont(QStringLiteral("MS Sans Serif"), 19);
+    ui->Label2->setFont(caption);
+    SetTextColor(ui->Label2, Qt::black);
+    ui->spEnter->setFont(caption);
+    SetTextColor(ui->spEnter, Qt::red);
+    ui->stInsert->setFont(caption);
+    ui->Label1->setFont(PixelFont(QStringLiteral("Times New Roman"), 19, false, true));
+    SetTextColor(ui->Label1, Qt::blue);
+    ui->StaticText1->setFont(PixelFont(QStringLiteral("Trebuchet MS"), 35, true));
+    ui->StaticText2->setFont(PixelFont(QStringLiteral("Times New Roman"), 48));
+    SetTextColor(ui->StaticText2, Qt::red);
+    // The two displays lie over the run panel.
+    ui->StaticText1->raise();
+    ui->StaticText2->raise();
+
+    QTableWidget *grid = ui->StringGrid1;
+    grid->verticalHeader()->hide();
+    for (QHeaderView *header : {grid->horizontalHeader(), grid->verticalHeader()}) {
+        header->setMinimumSectionSize(0);
+        header->setSectionResizeMode(QHeaderView::Fixed);
+        header->setSectionsClickable(false);
+        header->setHighlightSections(false);
+    }
+    grid->verticalHeader()->setDefaultSectionSize(GridRowHeight);
+    grid->horizontalHeader()->setFixedHeight(GridRowHeight);
+    grid->horizontalHeader()->setStretchLastSection(false);
+    grid->setColumnWidth(0, 95);
+    grid->setColumnWidth(1, 53);
+    // Header and all ten rows in view, the window grown below the grid to hold them.
+    const int gridHeight = 2 * grid->frameWidth() + GridRowHeight * 11;
+    grid->setFixedHeight(gridHeight);
+    setFixedSize(653, std::max(308, grid->y() + gridHeight));
+}
+
+void TForm1::showEvent(QShowEvent *event) {
+    if (!centred_) {
+        centred_ = true;
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    QWidget::showEvent(event);
+}
+
+QPushButton *TForm1::TaskButton(int k) const {
+    switch (k) {
+    case 1:
+        return ui->But1st;
+    case 2:
+        return ui->But2nd;
+    case 3:
+        return ui->But3rd;
+    default:
+        return ui->But4th;
+    }
+}
+
+void TForm1::SetCell(int column, int row, const QString &text) {
+    QTableWidget *grid = ui->StringGrid1;
+    if (row == 0) {
+        grid->setHorizontalHeaderItem(column, new QTableWidgetItem(text));
+        return;
+    }
+    if (QTableWidgetItem *item = grid->item(row - 1, column)) {
+        item->setText(text);
+        return;
+    }
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled);
+    grid->setItem(row - 1, column, item);
+}
+
+void TForm1::FormCreate() {
+    ui->Label2->hide();
+    // The hint's line break is LF CR; a label would draw the CR as a blank opening line two.
+    ui->spEnter->setText(QString(EnterHint).replace(QChar(13), QString()));
+    ui->spEnter->adjustSize();
+    Trainer().Running = false;
+    for (QWidget *w : {static_cast<QWidget *>(ui->Edit1), static_cast<QWidget *>(ui->Edit2),
+                       static_cast<QWidget *>(ui->StaticText1),
+                       static_cast<QWidget *>(ui->StaticText2), static_cast<QWidget *>(ui->ButNext),
+                       static_cast<QWidget *>(ui->ButStart), static_cast<QWidget *>(ui->spInsert),
+                       static_cast<QWidget *>(ui->stInsert), static_cast<QWidget *>(ui->spEnter)})
+        w->hide();
+    SetCell(0, 0, QStringLiteral("Ім'я"));
+    SetCell(1, 0, QStringLiteral("рез."));
+    ui->Label1->setText(Banner);
+    ClearResults();
+    timer2_.stop();
+    timer1_.stop();
+    ui->Gauge->hide();
+}
+
+void TForm1::EnableTaskButtons(bool Value) {
+    for (int k = 1; k <= 4; ++k)
+        TaskButton(k)->setEnabled(Value);
+}
+
+void TForm1::ClearResults() {
+    for (int row = 1; row <= 10; ++row) {
+        SetCell(0, row, QString());
+        SetCell(1, row, QString());
+    }
+}
+
+void TForm1::ChooseExercise(int k) {
+    Trainer().TaskNo = k;
+    for (int other = 1; other <= 4; ++other)
+        if (other != k)
+            TaskButton(other)->hide();
+    ChooseTask();
+}
+
+void TForm1::ChooseTask() {
+    EnableTaskButtons(false);
+    ui->ButStart->show();
+    ui->ButStart->setEnabled(true);
+    ui->ButStart->setFocus();
+    ui->ButNext->setEnabled(true);
+    ui->ButNext->show();
+    ui->Edit1->setReadOnly(true);
+    LoadResults(Trainer().Results, QString::number(Trainer().TaskNo));
+    ShowResults();
+}
+
+void TForm1::ButNextClick() {
+    for (QWidget *w : {static_cast<QWidget *>(ui->Label2), static_cast<QWidget *>(ui->Gauge),
+                       static_cast<QWidget *>(ui->Edit1), static_cast<QWidget *>(ui->Edit2)})
+        w->hide();
+    ui->Edit1->setText(QString());
+    ui->Edit2->setText(QString());
+    for (QWidget *w :
+         {static_cast<QWidget *>(ui->StaticText1), static_cast<QWidget *>(ui->StaticText2),
+          static_cast<QWidget *>(ui->ButNext), static_cast<QWidget *>(ui->ButStart)})
+        w->hide();
+    ClearResults();
+    timer2_.stop();
+    for (int k = 1; k <= 4; ++k)
+        TaskButton(k)->show();
+    EnableTaskButtons(true);
+    ui->spInsert->hide();
+    ui->stInsert->hide();
+    ui->But1st->setFocus();
+}
+
+void TForm1::ButStartClick() {
+    TrainerState &t = Trainer();
+    t.KeyCount = 0;
+    t.Running = true;
+    t.InsertMode = true;
+    const QString fileName = QStringLiteral("correct%1.txt").arg(t.TaskNo);
+
+    // The gauge's range is the length of all correct lines; read errors here go unchecked.
+    LineReader counter(fileName);
+    if (!counter.open()) {
+        TaskFileMissing(fileName);
+        return;
+    }
+    platform::Gauge *gauge = ui->Gauge;
+    gauge->setMinValue(0);
+    gauge->setMaxValue(0);
+    gauge->setProgress(0);
+    qint64 total = 0;
+    while (!counter.atEnd()) {
+        total += counter.skipLine();
+        if (!counter.atEnd())
+            counter.skipLine();
+    }
+    counter.close();
+    gauge->setMaxValue(total);
+
+    const String2 pair = OpenTask(fileName);
+
+    ui->spInsert->show();
+    ui->stInsert->show();
+    ui->ButNext->hide();
+    ui->ButStart->hide();
+    ui->spEnter->show();
+    ui->Edit1->show();
+    ui->Edit2->show();
+    ui->Edit1->setReadOnly(true);
+    ui->Edit2->setReadOnly(false);
+    ui->StaticText1->show();
+    ui->StaticText2->show();
+    ui->StaticText1->setText(QString());
+    ui->StaticText2->setText(QString());
+
+    ui->Edit1->setText(pair.Correct);
+    ui->Edit1->setCursorPosition(0);
+    ui->Edit2->setText(pair.Faulty);
+    ui->Edit2->setCursorPosition(0);
+
+    t.StartTime = platform::services().utcTimeOfDay();
+    timer1_.start();
+    timer2_.start();
+
+    gauge->show();
+    ui->Edit2->setFocus();
+    ui->Label2->show();
+}
+
+void TForm1::Edit2KeyPress(QChar Key) {
+    TrainerState &t = Trainer();
+    platform::KeyEdit *edit2 = ui->Edit2;
+
+    // Overwrite is emulated: the character after the caret is selected, so the key replaces it.
+    if (!t.InsertMode && !edit2->hasSelectedText()) {
+        const int caret = edit2->cursorPosition();
+        if (caret < edit2->text().size())
+            edit2->setSelection(caret, 1);
+    }
+
+    if (ui->Edit1->text() != edit2->text() && Key == QChar(13)) {
+        const qsizetype p = FirstDifference(ui->Edit1->text(), edit2->text());
+        edit2->setFocus();
+        edit2->setCursorPosition(int(p - 1));
+        t.KeyCount += 50;
+        platform::services().beep();
+    }
+
+    t.KeyCount += 1;
+
+    if (ui->Edit1->text() == edit2->text()) {
+        const String2 pair = NextPair();
+        if (!pair.Correct.isEmpty() && !pair.Faulty.isEmpty()) {
+            ui->Gauge->addProgress(ui->Edit1->text().size());
+            SetEditText(ui->Edit1, pair.Correct);
+            SetEditText(edit2, pair.Faulty);
+        } else {
+            EndOfRun();
+        }
+    }
+}
+
+void TForm1::Edit2KeyDown(int Key, Qt::KeyboardModifiers Shift) {
+    if (Key == Qt::Key_Insert &&
+        !(Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+        Trainer().InsertMode = !Trainer().InsertMode;
+}
+
+void TForm1::EndOfRun() {
+    platform::services().playSound(platform::SoundClip::Finish, false);
+    timer1_.stop();
+    timer2_.stop();
+    ui->Gauge->setProgress(ui->Gauge->maxValue());
+    ui->spEnter->hide();
+    ui->ButNext->show();
+    // A result that cannot be saved is reported, and the run still ends: the table in memory
+    // holds it and is shown, and the window can be left by Menu as after any run.
+    platform::guarded([this] { RecordResult(); });
+    ui->ButNext->setFocus();
+    ShowResults();
+    ui->Edit1->hide();
+    ui->Edit2->hide();
+    Trainer().Running = false;
+}
+
+void TForm1::RecordResult() {
+    TrainerState &t = Trainer();
+    if (t.CurRes.Score < WorstScore(t.Results)) {
+        {
+            TAboutForm AboutForm(this);
+            AboutForm.exec();
+        }
+        t.CurRes.Name = UserName;
+        AddResult(t.Results, t.CurRes, QString::number(t.TaskNo));
+    } else {
+        platform::services().messageBox(QStringLiteral("Багацько буде!"), QString(),
+                                        platform::MessageIcon::Warning);
+    }
+}
+
+void TForm1::ShowResults() {
+    const TResults &results = Trainer().Results;
+    for (int i = 1; i <= 10; ++i) {
+        SetCell(0, i, results[i - 1].Name);
+        SetCell(1, i, QString::number(results[i - 1].Score));
+    }
+}
+
+void TForm1::Timer2Timer() {
+    TrainerState &t = Trainer();
+    const platform::UtcTime now = platform::services().utcTimeOfDay();
+    int seconds = (now.hour - t.StartTime.hour) * 3600 + (now.minute - t.StartTime.minute) * 60 +
+                  (now.second - t.StartTime.second);
+    // Only the time of day is kept, and a run is shorter than a day: a negative difference means
+    // the clock has passed midnight since Start.
+    if (seconds < 0)
+        seconds += SecondsPerDay;
+    t.CurRes.Score = seconds + 1 + t.KeyCount;
+    ui->StaticText2->setText(QString::number(t.CurRes.Score));
+    platform::services().emptyClipboard();
+}
+
+void TForm1::Timer1Timer() {
+    switch (platform::services().keyboardLanguage()) {
+    case platform::language::EnglishUS:
+        ui->StaticText1->setText(QStringLiteral("En"));
+        break;
+    case platform::language::Russian:
+        ui->StaticText1->setText(QStringLiteral("Ru"));
+        break;
+    case platform::language::Ukrainian:
+        ui->StaticText1->setText(QStringLiteral("Uk"));
+        break;
+    default:
+        break;
+    }
+    ui->spInsert->setBrushColor(Trainer().InsertMode ? QColor(0, 128, 0) : QColor(Qt::white));
+}
+
+void TForm1::FormCloseQuery() {
+    if (Trainer().Running)
+        platform::services().playSound(platform::SoundClip::NotFinish, true);
+}
+
+void TForm1::closeEvent(QCloseEvent *event) {
+    platform::guarded([this] { FormCloseQuery(); });
+    event->accept();
+}

@@ -1,7 +1,77 @@
+// The main window: the choice of exercise, the drill, its clocks and the results display.
 #pragma once
+
+#include "Platform.h"
+#include "ReShow.h"
+
+#include <QTimer>
 #include <QWidget>
+
+#include <cstdint>
+
+class QMenu;
+class QPushButton;
+
+namespace Ui {
+class TForm1;
+}
+
+// What the window's handlers share for the life of the process.
+struct TrainerState {
+    std::int32_t TaskNo = 0;
+    // Keys that reached the edited line plus 50 for each rejected Enter, in the current run.
+    std::int32_t KeyCount = 0;
+    platform::UtcTime StartTime;
+    bool Running = false;
+    bool InsertMode = false;
+    TElemRes CurRes;
+    TResults Results;
+};
+
+TrainerState &Trainer();
+
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    void But1stClick() { ChooseExercise(1); }
+    void But2ndClick() { ChooseExercise(2); }
+    void But3rdClick() { ChooseExercise(3); }
+    void But4thClick() { ChooseExercise(4); }
+    void ButNextClick();
+    void ButStartClick();
+    void Edit2KeyPress(QChar Key);
+    void Edit2KeyDown(int Key, Qt::KeyboardModifiers Shift);
+    void Timer1Timer();
+    void Timer2Timer();
+
+    QTimer *Timer1() { return &timer1_; }
+    QTimer *Timer2() { return &timer2_; }
+    QMenu *PopupMenu() { return popupMenu_; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormCloseQuery();
+    void ChooseExercise(int k);
+    void ChooseTask();
+    void EnableTaskButtons(bool Value);
+    void ClearResults();
+    void ShowResults();
+    void RecordResult();
+    void EndOfRun();
+    void SetCell(int column, int row, const QString &text);
+    QPushButton *TaskButton(int k) const;
+    void SetUpAppearance();
+
+    Ui::TForm1 *ui;
+    QTimer timer1_;
+    QTimer timer2_;
+    QMenu *popupMenu_ = nullptr;
+    bool centred_ = false;
 };
