@@ -1,0 +1,351 @@
+#include "Fakes.h"
+#include "ReShow.h"
+#include "TextFile.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <csignal>
+#include <limits>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t Min = std::numeric_limits<std::int32_t>::min();
+const QString None = QStringLiteral("Ніякий");
+// "Ніякий" in Windows-1251.
+const QByteArray NoneBytes = "\xCD\xB3\xFF\xEA\xE8\xE9";
+
+// A table as "name|score" rows, best first, so that a failed comparison shows the whole table.
+QStringList rows(const TResults &table) {
+    QStringList out;
+    for (const TElemRes &e : table)
+        out << e.Name + u'|' + QString::number(e.Score);
+    return out;
+}
+
+QStringList defaults(int n) {
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << None + QStringLiteral("|99999");
+    return out;
+}
+
+TResults tableOf(const QList<int> &scores) {
+    TResults table;
+    ResetResults(table);
+    for (qsizetype i = 0; i < scores.size(); ++i)
+        table[size_t(i)] = {QStringLiteral("n%1").arg(i + 1), scores[i]};
+    return table;
+}
+
+// The bytes the system writes for a table.
+QByteArray fileOf(const TResults &table) {
+    QByteArray out;
+    for (const TElemRes &e : table)
+        out += toCp1251Line(e.Name) + "\r\n" + QByteArray::number(e.Score) + "\r\n";
+    return out;
+}
+
+// Exactly 20 lines, each ended by CR LF, with no other CR, LF or byte 26 anywhere.
+void verifyTwentyLines(const QByteArray &bytes) {
+    QVERIFY(bytes.endsWith("\r\n"));
+    QCOMPARE(bytes.count("\r\n"), 20);
+    QCOMPARE(bytes.count('\r'), 20);
+    QCOMPARE(bytes.count('\n'), 20);
+    QVERIFY(!bytes.contains(char(26)));
+}
+
+} // namespace
+
+class TestReShow : public QObject {
+    Q_OBJECT
+private slots:
+    void scoreFromLine_data();
+    void scoreFromLine();
+    void load_data();
+    void load();
+    void worstScore_data();
+    void worstScore();
+    void add_data();
+    void add();
+    void addWritesExactBytes();
+    void failedSaveKeepsOldFile();
+    void saveOverDirectoryFails();
+    void namesStayOneLine_data();
+    void namesStayOneLine();
+};
+
+void TestReShow::scoreFromLine_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("score");
+
+    QTest::newRow("plain") << QByteArray("42") << 42;
+    QTest::newRow("leading zeros") << QByteArray("007") << 7;
+    QTest::newRow("plus") << QByteArray("+42") << 42;
+    QTest::newRow("minus") << QByteArray("-42") << -42;
+    QTest::newRow("minus zero") << QByteArray("-0") << 0;
+    QTest::newRow("leading spaces") << QByteArray("   -42") << -42;
+    QTest::newRow("leading tab") << QByteArray("\t42") << 0;
+    QTest::newRow("empty") << QByteArray("") << 0;
+    QTest::newRow("only spaces") << QByteArray("   ") << 0;
+    QTest::newRow("only plus") << QByteArray("+") << 0;
+    QTest::newRow("only minus") << QByteArray("  -") << 0;
+    QTest::newRow("junk after digits") << QByteArray("12x") << 12;
+    QTest::newRow("junk loses sign") << QByteArray("-12x") << 12;
+    QTest::newRow("trailing blank loses sign") << QByteArray("-12 ") << 12;
+    QTest::newRow("blank inside") << QByteArray("1 2") << 1;
+    QTest::newRow("blank after sign") << QByteArray("- 12") << 0;
+    QTest::newRow("double sign") << QByteArray("--1") << 0;
+    QTest::newRow("letters") << QByteArray("abc") << 0;
+    QTest::newRow("C hex is not hex") << QByteArray("0x10") << 0;
+    QTest::newRow("hex lower") << QByteArray("$ff") << 255;
+    QTest::newRow("hex upper") << QByteArray("$FF") << 255;
+    QTest::newRow("hex after spaces") << QByteArray("  $10") << 16;
+    QTest::newRow("hex largest") << QByteArray("$7FFFFFFF") << Max;
+    QTest::newRow("hex sign bit") << QByteArray("$80000000") << Min;
+    QTest::newRow("hex all ones") << QByteArray("$FFFFFFFF") << -1;
+    QTest::newRow("hex leading zeros") << QByteArray("$000000000001") << 1;
+    QTest::newRow("hex junk") << QByteArray("$1G") << 1;
+    QTest::newRow("hex all ones junk") << QByteArray("$FFFFFFFF ") << -1;
+    QTest::newRow("hex only") << QByteArray("$") << 0;
+    QTest::newRow("hex with sign") << QByteArray("$-5") << 0;
+    QTest::newRow("sign before hex") << QByteArray("-$5") << 0;
+    QTest::newRow("hex wider than 32 bits") << QByteArray("$100000000") << Max;
+    QTest::newRow("hex very long") << QByteArray("$" + QByteArray(40, 'F')) << Max;
+    QTest::newRow("int32 max") << QByteArray("2147483647") << Max;
+    QTest::newRow("int32 min") << QByteArray("-2147483648") << Min;
+    QTest::newRow("above int32") << QByteArray("2147483648") << Max;
+    QTest::newRow("below int32") << QByteArray("-2147483649") << Min;
+    QTest::newRow("very long positive") << QByteArray(60, '9') << Max;
+    QTest::newRow("very long negative") << QByteArray("-" + QByteArray(60, '9')) << Min;
+    QTest::newRow("int32 min with junk") << QByteArray("-2147483648x") << Max;
+}
+
+void TestReShow::scoreFromLine() {
+    QFETCH(QByteArray, line);
+    QFETCH(int, score);
+    QCOMPARE(ScoreFromLine(line), score);
+}
+
+void TestReShow::load_data() {
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("missing file") << false << QByteArray() << defaults(10);
+    QTest::newRow("empty file") << true << QByteArray() << defaults(10);
+    QTest::newRow("fewer than ten, padded and sorted")
+        << true << QByteArray("Anna\r\n120\r\nBob\r\n80\r\nCid\r\n100000\r\n")
+        << QStringList{"Bob|80", "Anna|120"} + defaults(7) + QStringList{"Cid|100000"};
+    QTest::newRow("out of order") << true << QByteArray("c\r\n300\r\na\r\n100\r\nb\r\n200\r\n")
+                                  << QStringList{"a|100", "b|200", "c|300"} + defaults(7);
+    QTest::newRow("equal scores 5 5 3 reverse")
+        << true << QByteArray("first\r\n5\r\nsecond\r\n5\r\nthird\r\n3\r\n")
+        << QStringList{"third|3", "second|5", "first|5"} + defaults(7);
+    QTest::newRow("ascending with ties keeps order")
+        << true << QByteArray("a\r\n1\r\nb\r\n1\r\nc\r\n2\r\nd\r\n2\r\n")
+        << QStringList{"a|1", "b|1", "c|2", "d|2"} + defaults(6);
+    QTest::newRow("number forms")
+        << true << QByteArray("a\r\n  -4\r\nb\r\n$10\r\nc\r\n-3 \r\nd\r\n+2x\r\ne\r\n\t9\r\n")
+        << QStringList{"a|-4", "e|0", "d|2", "c|3", "b|16"} + defaults(5);
+    QTest::newRow("empty lines") << true << QByteArray("\r\n\r\nx\r\n\r\n")
+                                 << QStringList{"|0", "x|0"} + defaults(8);
+    QTest::newRow("byte 26 ends the file") << true
+                                           << QByteArray("a\r\n5\r\n\x1a"
+                                                         "b\r\n1\r\n")
+                                           << QStringList{"a|5"} + defaults(9);
+    QTest::newRow("byte 26 inside a score line") << true
+                                                 << QByteArray("a\r\n5\x1a"
+                                                               "7\r\nb\r\n1\r\n")
+                                                 << QStringList{"a|5"} + defaults(9);
+    QTest::newRow("CR only") << true << QByteArray("a\r5\rb\r3\r")
+                             << QStringList{"b|3", "a|5"} + defaults(8);
+    QTest::newRow("no final terminator")
+        << true << QByteArray("a\r\n5\r\nb\r\n3") << QStringList{"b|3", "a|5"} + defaults(8);
+    QTest::newRow("lone LF is part of the line")
+        << true << QByteArray("a\n5\r\n7\r\n") << QStringList{"a\n5|7"} + defaults(9);
+    QTest::newRow("name without score keeps 99999")
+        << true << QByteArray("a\r\n5\r\nb\r\n") << QStringList{"a|5", "b|99999"} + defaults(8);
+    QTest::newRow("Windows-1251 name") << true << QByteArray("\xCD\xB3\xFF\r\n1\r\n")
+                                       << QStringList{QStringLiteral("Нія|1")} + defaults(9);
+    // The two clamped maxima tie; the swaps leave them in reverse.
+    QTest::newRow("out of range")
+        << true << QByteArray("a\r\n99999999999\r\nb\r\n-99999999999\r\nc\r\n$123456789\r\n")
+        << QStringList{"b|-2147483648"} + defaults(7) + QStringList{"c|2147483647", "a|2147483647"};
+
+    QByteArray eleven;
+    QStringList firstTen;
+    for (int i = 1; i <= 10; ++i) {
+        eleven += "p" + QByteArray::number(i) + "\r\n" + QByteArray::number(i * 10) + "\r\n";
+        firstTen << QStringLiteral("p%1|%2").arg(i).arg(i * 10);
+    }
+    QTest::newRow("lines after the tenth score ignored")
+        << true << eleven + "late\r\n1\r\nlater\r\n"
+        << firstTen;
+}
+
+void TestReShow::load() {
+    QFETCH(bool, present);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, expected);
+    TempWorkDir dir;
+    if (present)
+        dir.write("res2.dat", bytes);
+    // A neighbour's file must not be read.
+    dir.write("res1.dat", "x\r\n-1\r\n");
+    TResults table = tableOf({1, 2, 3});
+    LoadResults(table, "2");
+    QCOMPARE(rows(table), expected);
+    if (present)
+        QCOMPARE(dir.read("res2.dat"), bytes);
+}
+
+void TestReShow::worstScore_data() {
+    QTest::addColumn<QList<int>>("scores");
+    QTest::addColumn<int>("worst");
+    QTest::newRow("defaults") << QList<int>{} << 99999;
+    QTest::newRow("largest anywhere") << QList<int>{1, 2, 3, 4, 5, 6, 700, 8, 9, 10} << 700;
+    QTest::newRow("all below -1") << QList<int>{-9, -8, -7, -6, -5, -5, -5, -5, -5, -2} << -1;
+    QTest::newRow("-1 and below") << QList<int>{-9, -8, -7, -6, -5, -5, -5, -5, -5, -1} << -1;
+    QTest::newRow("zero") << QList<int>{-9, -8, -7, -6, -5, -5, -5, -5, -5, 0} << 0;
+}
+
+void TestReShow::worstScore() {
+    QFETCH(QList<int>, scores);
+    QFETCH(int, worst);
+    QCOMPARE(WorstScore(tableOf(scores)), worst);
+}
+
+void TestReShow::add_data() {
+    QTest::addColumn<QList<int>>("scores");
+    QTest::addColumn<int>("score");
+    // Index of the new entry, -1 when it gets no place.
+    QTest::addColumn<int>("index");
+
+    QTest::newRow("defaults: first place") << QList<int>{} << 99998 << 0;
+    QTest::newRow("best of all") << QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100} << 5 << 0;
+    QTest::newRow("between") << QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100} << 35 << 3;
+    QTest::newRow("after equal scores")
+        << QList<int>{10, 20, 20, 20, 50, 60, 70, 80, 90, 100} << 20 << 4;
+    QTest::newRow("just before the last")
+        << QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100} << 99 << 9;
+    QTest::newRow("negative") << QList<int>{-50, -20, 0, 40, 50, 60, 70, 80, 90, 100} << -30 << 1;
+    QTest::newRow("no entry exceeds it")
+        << QList<int>{-9, -8, -7, -6, -5, -5, -5, -5, -5, -2} << -1 << -1;
+}
+
+void TestReShow::add() {
+    QFETCH(QList<int>, scores);
+    QFETCH(int, score);
+    QFETCH(int, index);
+    TempWorkDir dir;
+    // Whatever the file held before is replaced.
+    dir.write("res3.dat", QByteArray("old\r\n1\r\n").repeated(15) + "tail");
+
+    TResults table = tableOf(scores);
+    TResults expected = table;
+    const TElemRes entry{QStringLiteral("new"), score};
+    if (index >= 0) {
+        std::move_backward(expected.begin() + index, expected.end() - 1, expected.end());
+        expected[size_t(index)] = entry;
+    }
+    AddResult(table, entry, "3");
+    QCOMPARE(rows(table), rows(expected));
+
+    const QByteArray bytes = dir.read("res3.dat");
+    verifyTwentyLines(bytes);
+    QCOMPARE(bytes, fileOf(expected));
+    TResults reloaded;
+    LoadResults(reloaded, "3");
+    QCOMPARE(rows(reloaded), rows(expected));
+}
+
+void TestReShow::addWritesExactBytes() {
+    TempWorkDir dir;
+    TResults table;
+    LoadResults(table, "4");
+    AddResult(table, {QStringLiteral("Ann"), -7}, "4");
+    QCOMPARE(dir.read("res4.dat"), "Ann\r\n-7\r\n" + (NoneBytes + "\r\n99999\r\n").repeated(9));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{"res4.dat"});
+}
+
+void TestReShow::failedSaveKeepsOldFile() {
+    TempWorkDir dir;
+    const TResults before = tableOf({10, 20, 30, 40, 50, 60, 70, 80, 90, 100});
+    const QByteArray old = fileOf(before);
+    dir.write("res1.dat", old);
+
+    // Files may grow to a few bytes only; the write then fails with EFBIG rather than a signal.
+    rlimit saved{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 16;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &tiny) == 0);
+    TResults table = before;
+    bool thrown = false;
+    QString message;
+    try {
+        AddResult(table, {QStringLiteral("new"), 15}, "1");
+    } catch (const IoError &e) {
+        thrown = true;
+        message = QString::fromUtf8(e.what());
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(dir.read("res1.dat"), old);
+    QVERIFY(thrown);
+    QVERIFY2(message.contains("res1.dat"), qPrintable(message));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{"res1.dat"});
+    // The table in memory holds the new entry all the same.
+    QCOMPARE(table[1], (TElemRes{QStringLiteral("new"), 15}));
+    QCOMPARE(table[9].Score, 90);
+}
+
+void TestReShow::saveOverDirectoryFails() {
+    TempWorkDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("res2.dat"));
+    TResults table;
+    ResetResults(table);
+    QVERIFY_THROWS_EXCEPTION(IoError, AddResult(table, {QStringLiteral("x"), 1}, "2"));
+    QVERIFY(QFileInfo(dir.path() + "/res2.dat").isDir());
+    QCOMPARE(table[0], (TElemRes{QStringLiteral("x"), 1}));
+}
+
+void TestReShow::namesStayOneLine_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("loaded");
+    QTest::newRow("CR") << QStringLiteral("a\rb") << QStringLiteral("a b");
+    QTest::newRow("LF") << QStringLiteral("a\nb") << QStringLiteral("a b");
+    QTest::newRow("CR LF") << QStringLiteral("a\r\nb") << QStringLiteral("a  b");
+    QTest::newRow("byte 26") << QStringLiteral("a\x1a"
+                                               "b")
+                             << QStringLiteral("a b");
+    QTest::newRow("outside the code page") << QStringLiteral("日本 ok") << QStringLiteral("?? ok");
+    QTest::newRow("outside the BMP") << QStringLiteral("x😀") << QStringLiteral("x?");
+    QTest::newRow("in the code page") << QStringLiteral("Їжак €№") << QStringLiteral("Їжак €№");
+    QTest::newRow("blanks kept") << QStringLiteral("  x  ") << QStringLiteral("  x  ");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestReShow::namesStayOneLine() {
+    QFETCH(QString, name);
+    QFETCH(QString, loaded);
+    TempWorkDir dir;
+    TResults table = tableOf({10, 20, 30, 40, 50, 60, 70, 80, 90, 100});
+    AddResult(table, {name, 5}, "1");
+    verifyTwentyLines(dir.read("res1.dat"));
+    TResults reloaded;
+    LoadResults(reloaded, "1");
+    QCOMPARE(reloaded[0], (TElemRes{loaded, 5}));
+    QCOMPARE(reloaded[1], (TElemRes{QStringLiteral("n1"), 10}));
+    QCOMPARE(reloaded[9], (TElemRes{QStringLiteral("n9"), 90}));
+}
+
+QTEST_GUILESS_MAIN(TestReShow)
+#include "test_reshow.moc"
