@@ -1,11 +1,75 @@
 #include "name.h"
 
+#include "KeyEdit.h"
+
 #include "ui_name.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
 
 QString UserName;
 
 TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent), ui(new Ui::TAboutForm) {
     ui->setupUi(this);
+    // Designer fonts know only point sizes.
+    QFont face(QStringLiteral("MS Sans Serif"));
+    face.setPixelSize(11);
+    setFont(face);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(size());
+
+    // Centred on the screen, not over the owner: having been moved keeps QDialog from centring it
+    // on its parent when shown. The frame is not known before the window is mapped, so it is the
+    // client area that goes to the centre.
+    if (QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        setGeometry(QRect(screen->geometry().center() - rect().center(), size()));
+
+    connect(ui->ButOk, &QPushButton::clicked, this, &TAboutForm::ButOkClick);
+    ui->Edit1->installEventFilter(this);
+    ui->ButOk->installEventFilter(this);
+    ui->Edit1->setFocus();
 }
 
-TAboutForm::~TAboutForm() { delete ui; }
+TAboutForm::~TAboutForm() {
+    delete ui;
+}
+
+void TAboutForm::ButOkClick() {
+    UserName = ui->Edit1->text();
+    accept();
+}
+
+void TAboutForm::Edit1KeyPress(QChar Key) {
+    if (Key == QChar(13))
+        ButOkClick();
+}
+
+bool TAboutForm::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == ui->Edit1) {
+            if (const auto c = platform::KeyEdit::characterOf(*key))
+                Edit1KeyPress(*c);
+            // The field still gets the key.
+            return false;
+        }
+        if (watched == ui->ButOk && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            // A button that is not a default one ignores Enter; a focused Windows button does not.
+            ui->ButOk->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TAboutForm::keyPressEvent(QKeyEvent *event) {
+    // There is no cancel: Escape must not reject the dialog.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

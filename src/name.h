@@ -17,6 +17,15 @@ public:
     explicit TAboutForm(QWidget *parent = nullptr);
     ~TAboutForm() override;
 
+    // Takes the name and closes the dialog.
+    void ButOkClick();
+    // Sees each character before Edit1 gets it; Enter confirms.
+    void Edit1KeyPress(QChar Key);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     Ui::TAboutForm *ui;
 };
