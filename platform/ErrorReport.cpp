@@ -15,8 +15,7 @@ void reportCurrentException() {
         text = QString::fromUtf8(e.what());
     } catch (...) {
     }
-    const QString caption =
-        QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    const QString caption = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     services().messageBox(text, caption, MessageIcon::Error);
 }
 
