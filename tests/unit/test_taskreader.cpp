@@ -1,0 +1,146 @@
+// The task file reader over byte-level fixtures of the line rules.
+#include "Fakes.h"
+#include "TextFile.h"
+#include "Threads.h"
+
+#include <QtTest>
+
+using Pairs = QList<QStringList>;
+
+class TestTaskReader : public QObject {
+    Q_OBJECT
+private slots:
+    void pairs_data();
+    void pairs();
+    void windows1251();
+    void missingFile();
+    void reopenStartsAfresh();
+    void skipLineCountsWithoutKeeping();
+    void namesStayOneLine_data();
+    void namesStayOneLine();
+};
+
+void TestTaskReader::pairs_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Pairs>("expected");
+    const QString big(262143, QLatin1Char('x')); // the CR ends the reader's first buffer
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\nc\r\nd\r\n") << Pairs{{"a", "b"}, {"c", "d"}};
+    QTest::newRow("CR only") << QByteArray("a\rb\rc\rd") << Pairs{{"a", "b"}, {"c", "d"}};
+    QTest::newRow("bare LF is part of the line")
+        << QByteArray("a\nb\nc\nd") << Pairs{{"a\nb\nc\nd", ""}};
+    QTest::newRow("one LF after CR skipped") << QByteArray("a\r\n\nb") << Pairs{{"a", "\nb"}};
+    QTest::newRow("LF CR") << QByteArray("a\n\rb") << Pairs{{"a\n", "b"}};
+    QTest::newRow("CR CR is an empty line") << QByteArray("a\r\rb") << Pairs{{"a", ""}, {"b", ""}};
+    QTest::newRow("byte 26 ends the text") << QByteArray("a\r\nb\r\n\x1A"
+                                                         "c\r\nd")
+                                           << Pairs{{"a", "b"}};
+    QTest::newRow("byte 26 inside a line") << QByteArray("ab\x1A"
+                                                         "cd\r\nx")
+                                           << Pairs{{"ab", ""}};
+    QTest::newRow("no final terminator") << QByteArray("a\r\nb") << Pairs{{"a", "b"}};
+    QTest::newRow("empty file") << QByteArray() << Pairs{{"", ""}};
+    QTest::newRow("only byte 26") << QByteArray("\x1A") << Pairs{{"", ""}};
+    QTest::newRow("odd line count") << QByteArray("a\r\nb\r\nc") << Pairs{{"a", "b"}, {"c", ""}};
+    QTest::newRow("empty pair mid-file")
+        << QByteArray("a\r\nb\r\n\r\n\r\nc\r\nd") << Pairs{{"a", "b"}, {"", ""}, {"c", "d"}};
+    QTest::newRow("first two lines empty")
+        << QByteArray("\r\n\r\nx\r\ny") << Pairs{{"", ""}, {"x", "y"}};
+    QTest::newRow("one line") << QByteArray("only") << Pairs{{"only", ""}};
+    QTest::newRow("CR LF split across buffers")
+        << (big.toLatin1() + "\r\ny\r\nz") << Pairs{{big, "y"}, {"z", ""}};
+    QTest::newRow("line longer than the buffer")
+        << (big.toLatin1() + big.toLatin1() + "\r\n") << Pairs{{big + big, ""}};
+}
+
+void TestTaskReader::pairs() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(Pairs, expected);
+    TempWorkDir dir;
+    FakeServices fakes;
+    dir.write(QStringLiteral("task.txt"), bytes);
+    Pairs got;
+    String2 pair = OpenTask(QStringLiteral("task.txt"));
+    got.append({pair.Correct, pair.Faulty});
+    for (int i = 0; i < 4; ++i) {
+        pair = NextPair();
+        got.append({pair.Correct, pair.Faulty});
+    }
+    while (got.size() > expected.size() && got.last() == QStringList{"", ""})
+        got.removeLast();
+    QCOMPARE(got, expected);
+    QVERIFY(fakes.boxes.empty());
+}
+
+void TestTaskReader::windows1251() {
+    TempWorkDir dir;
+    FakeServices fakes;
+    QByteArray high;
+    for (int b = 0x80; b <= 0xFF; ++b)
+        high.append(char(b));
+    dir.write(QStringLiteral("task.txt"),
+              "\xCF\xF0\xE8\xE2\xB3\xF2, \xAA\xE2\xE3\xE5\xED\xB3\xFF \xA5\xBF\r\n" + high);
+    const String2 pair = OpenTask(QStringLiteral("task.txt"));
+    QCOMPARE(pair.Correct, QStringLiteral("Привіт, Євгенія Ґї"));
+    QCOMPARE(pair.Faulty.size(), 128); // every byte is one character
+    QCOMPARE(pair.Faulty.back(), QStringLiteral("я").front());
+}
+
+void TestTaskReader::missingFile() {
+    TempWorkDir dir;
+    FakeServices fakes;
+    const String2 pair = OpenTask(QStringLiteral("correct2.txt"));
+    QCOMPARE(pair, String2{});
+    QCOMPARE(fakes.boxes.size(), size_t(1));
+    QCOMPARE(fakes.boxes[0].text, QStringLiteral("Не могу открыть файл задания correct2.txt"));
+    QCOMPARE(fakes.boxes[0].caption, QStringLiteral("Error!"));
+    QCOMPARE(fakes.boxes[0].icon, platform::MessageIcon::Error);
+    QCOMPARE(fakes.exits, std::vector<int>{255});
+    QCOMPARE(NextPair(), String2{});
+}
+
+void TestTaskReader::reopenStartsAfresh() {
+    TempWorkDir dir;
+    FakeServices fakes;
+    dir.write(QStringLiteral("task.txt"), "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n");
+    OpenTask(QStringLiteral("task.txt"));
+    QCOMPARE(NextPair(), (String2{"c", "d"}));
+    QCOMPARE(OpenTask(QStringLiteral("task.txt")), (String2{"a", "b"}));
+    QCOMPARE(NextPair(), (String2{"c", "d"}));
+}
+
+void TestTaskReader::skipLineCountsWithoutKeeping() {
+    TempWorkDir dir;
+    dir.write(QStringLiteral("f.txt"), "abc\r\n\r\nde\nf\rxyz\x1A"
+                                       "tail");
+    LineReader r(dir.path() + QStringLiteral("/f.txt"));
+    QVERIFY(r.open());
+    QList<qint64> lengths;
+    while (!r.atEnd())
+        lengths.append(r.skipLine());
+    QCOMPARE(lengths, (QList<qint64>{3, 0, 4, 3}));
+    QVERIFY(!r.failed());
+}
+
+void TestTaskReader::namesStayOneLine_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("cyrillic") << QStringLiteral("Ґанна Їжак")
+                              << QByteArray("\xA5\xE0\xED\xED\xE0 \xAF\xE6\xE0\xEA");
+    QTest::newRow("line breaks") << QStringLiteral("a\r\nb\rc\nd") << QByteArray("a  b c d");
+    QTest::newRow("byte 26") << QStringLiteral("a\x1A"
+                                               "b")
+                             << QByteArray("a b");
+    QTest::newRow("outside the code page") << QStringLiteral("日本 ü") << QByteArray("?? ?");
+    QTest::newRow("outside the BMP") << QStringLiteral("x😀y") << QByteArray("x?y");
+}
+
+void TestTaskReader::namesStayOneLine() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    const QByteArray got = toCp1251Line(text);
+    QCOMPARE(got, bytes);
+    QVERIFY(!got.contains('\r') && !got.contains('\n') && !got.contains('\x1A'));
+}
+
+QTEST_GUILESS_MAIN(TestTaskReader)
+#include "test_taskreader.moc"
