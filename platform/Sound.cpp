@@ -166,6 +166,7 @@ void playClip(SoundClip clip, bool synchronous) {
                                        int(SDL_AUDIO_BITSIZE(obtained.format)) / 8);
     // The buffer SDL has just filled plus the one the sound server holds, and some slack.
     p.tailMs = int(2 * qint64(obtained.samples) * 1000 / std::max(1, obtained.freq)) + 50;
+    const Uint64 clipMs = Uint64(wav.length) * 1000 / Uint64(p.bytesPerSecond);
     const bool queued = SDL_QueueAudio(p.device, wav.data, wav.length) == 0;
     wav.release();
     if (!queued) {
@@ -177,7 +178,9 @@ void playClip(SoundClip clip, bool synchronous) {
         watchAsyncPlay();
         return;
     }
-    while (stillSounding())
+    // A stalled sound server must not hold the window open for good.
+    const Uint64 deadline = SDL_GetTicks64() + clipMs + 2000;
+    while (stillSounding() && SDL_GetTicks64() < deadline)
         SDL_Delay(5);
     SDL_Delay(Uint32(p.tailMs));
     stop();
