@@ -1,7 +1,118 @@
 #include "KeyboardLayout.h"
 
+#include "Platform.h"
+
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <array>
+#include <charconv>
+#include <memory>
+
+// Last, and in this file only: Xlib defines macros (None, KeyPress, FocusIn, ...) that break Qt.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
 namespace platform {
 
-std::uint16_t activeLayoutLanguage() { return 0; }
+namespace {
+
+std::uint16_t languageOfLayout(std::string_view layout) {
+    if (layout == "us")
+        return language::EnglishUS;
+    if (layout == "ru")
+        return language::Russian;
+    if (layout == "ua")
+        return language::Ukrainian;
+    return 0;
+}
+
+// What XKB was last found to have loaded. The symbols name is an atom, so an unchanged atom
+// means an unchanged list of layouts and the atom's text need not be fetched and parsed again.
+struct LoadedLayouts {
+    Display *display = nullptr;
+    Atom symbols = 0;
+    std::array<std::uint16_t, XkbNumKbdGroups> languages{};
+};
+
+struct FreeKeyboard {
+    void operator()(XkbDescPtr desc) const { XkbFreeKeyboard(desc, XkbAllComponentsMask, True); }
+};
+
+Atom symbolsName(Display *display) {
+    const std::unique_ptr<XkbDescRec, FreeKeyboard> desc(XkbAllocKeyboard());
+    if (!desc || XkbGetNames(display, XkbSymbolsNameMask, desc.get()) != Success || !desc->names)
+        return 0;
+    return desc->names->symbols;
+}
+
+void reload(LoadedLayouts &loaded, Display *display, Atom symbols) {
+    loaded.display = display;
+    loaded.symbols = symbols;
+    loaded.languages.fill(0);
+    if (symbols == 0)
+        return;
+    char *const name = XGetAtomName(display, symbols);
+    if (!name)
+        return;
+    for (int group = 0; group < XkbNumKbdGroups; ++group)
+        loaded.languages[group] = layoutLanguageInSymbols(name, group);
+    XFree(name);
+}
+
+} // namespace
+
+std::uint16_t layoutLanguageInSymbols(std::string_view symbols, int group) {
+    // Components are joined by '+' (override) or '|' (augment); one that belongs to a group
+    // other than the first carries its number, as in "ru:2". Before the first layout come the
+    // model's components ("pc", vendor files) and after the last the options'; of these only an
+    // old Macintosh model's "macintosh_vndr/us(oldmac)" names one of the three layouts. So the
+    // first known layout of the group is taken as its layout.
+    while (!symbols.empty()) {
+        const auto end = symbols.find_first_of("+|");
+        std::string_view part = symbols.substr(0, end);
+        symbols = end == std::string_view::npos ? std::string_view() : symbols.substr(end + 1);
+
+        int number = 1;
+        if (const auto colon = part.find(':'); colon != std::string_view::npos) {
+            const std::string_view digits = part.substr(colon + 1);
+            const auto [rest, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), number);
+            if (error != std::errc() || rest != digits.data() + digits.size())
+                continue;
+            part = part.substr(0, colon);
+        }
+        if (number != group + 1)
+            continue;
+        part = part.substr(0, part.find('('));
+        // Vendor layouts live in subfolders: "sun_vndr/us(type6)", "macintosh_vndr/us".
+        if (const auto slash = part.rfind('/'); slash != std::string_view::npos)
+            part = part.substr(slash + 1);
+        if (const std::uint16_t language = languageOfLayout(part))
+            return language;
+    }
+    return 0;
+}
+
+std::uint16_t activeLayoutLanguage() {
+    // Called every 200 ms during a run: two small round trips to the X server, and a third with
+    // a parse only when the keymap's layouts have changed.
+    if (!qGuiApp)
+        return 0;
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display *const display = x11 ? x11->display() : nullptr;
+    if (!display)
+        return 0;
+
+    XkbStateRec state{};
+    if (XkbGetState(display, XkbUseCoreKbd, &state) != Success)
+        return 0;
+
+    static LoadedLayouts loaded;
+    const Atom symbols = symbolsName(display);
+    if (display != loaded.display || symbols != loaded.symbols)
+        reload(loaded, display, symbols);
+    return state.group < XkbNumKbdGroups ? loaded.languages[state.group] : 0;
+}
 
 } // namespace platform
