@@ -8,10 +8,14 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include <limits>
+
 namespace platform {
 
 KeyEdit::KeyEdit(QWidget *parent) : QLineEdit(parent) {
     setAcceptDrops(false);
+    // Lines may be of any length; a line edit would cut them at 32767 characters.
+    setMaxLength(std::numeric_limits<int>::max());
 }
 
 std::optional<QChar> KeyEdit::characterOf(const QKeyEvent &event) {

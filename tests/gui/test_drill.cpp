@@ -17,6 +17,7 @@ private slots:
     void menuStateAtCreation();
     void chooseAndBackToMenu();
     void startShowsFirstPair();
+    void longLinesShownWhole();
     void keysCounted_data();
     void keysCounted();
     void autoRepeatCountsEachKey();
@@ -105,6 +106,18 @@ void TestDrill::startShowsFirstPair() {
     QCOMPARE(w.gauge()->maxValue(), 11 + 12 + 4);
     QCOMPARE(w.gauge()->progress(), 0);
     QCOMPARE(w.gauge()->text(), QStringLiteral("0%"));
+}
+
+void TestDrill::longLinesShownWhole() {
+    WindowFixture w;
+    const QString line(40000, QChar(0x0416));
+    w.task(1, {line, line.left(39999)});
+    w.start();
+    QCOMPARE(w.edit1()->text().size(), line.size());
+    QCOMPARE(w.edit1()->text(), line);
+    w.edit2()->end(false);
+    w.type(QStringLiteral("Ж"));
+    QCOMPARE(w.edit2()->text(), line);
 }
 
 void TestDrill::keysCounted_data() {
