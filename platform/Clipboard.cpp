@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QString>
 
 namespace platform {
@@ -15,9 +16,18 @@ void emptyClipboards() {
     // A new text replaces every format the previous owner offered. Qt takes an X selection
     // with the time of the last event it saw; it hears of other programs taking a selection
     // (XFixes), so between ticks its time is late enough for the server to grant it.
-    clipboard->setText(QString(), QClipboard::Clipboard);
+    // Taking a selection that already is ours and empty would change nothing but cost a round
+    // trip to the X server twice a second.
+    const auto empty = [clipboard](QClipboard::Mode mode, bool ours) {
+        const QMimeData *held = ours ? clipboard->mimeData(mode) : nullptr;
+        if (held && held->formats() == QStringList{QStringLiteral("text/plain")} &&
+            held->text().isEmpty())
+            return;
+        clipboard->setText(QString(), mode);
+    };
+    empty(QClipboard::Clipboard, clipboard->ownsClipboard());
     if (clipboard->supportsSelection())
-        clipboard->setText(QString(), QClipboard::Selection);
+        empty(QClipboard::Selection, clipboard->ownsSelection());
 }
 
 } // namespace platform
