@@ -36,7 +36,7 @@ Player &player() {
 
 // A decoded clip that SDL owns until freed.
 struct Wav {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec audioSpec{};
     Uint8 *data = nullptr;
     Uint32 length = 0;
 
@@ -57,8 +57,8 @@ bool load(SoundClip clip, Wav &wav) {
     const QByteArray bytes = file.readAll();
     // Without this SDL plays the padding of the last ADPCM block too.
     SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "truncate");
-    return SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.constData(), int(bytes.size())), 1, &wav.spec,
-                          &wav.data, &wav.length) != nullptr;
+    return SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.constData(), int(bytes.size())), 1,
+                          &wav.audioSpec, &wav.data, &wav.length) != nullptr;
 }
 
 void stop() {
@@ -140,7 +140,7 @@ DecodedClip decodeClip(SoundClip clip) {
     Wav wav;
     if (!load(clip, wav))
         return {};
-    return {wav.spec.freq, wav.spec.channels, SDL_AUDIO_BITSIZE(wav.spec.format) / 8,
+    return {wav.audioSpec.freq, wav.audioSpec.channels, SDL_AUDIO_BITSIZE(wav.audioSpec.format) / 8,
             QByteArray(reinterpret_cast<const char *>(wav.data), qsizetype(wav.length))};
 }
 
@@ -155,11 +155,11 @@ void playClip(SoundClip clip, bool synchronous) {
     Wav wav;
     if (!load(clip, wav))
         return;
-    wav.spec.samples = deviceBufferFrames;
-    wav.spec.callback = nullptr;
+    wav.audioSpec.samples = deviceBufferFrames;
+    wav.audioSpec.callback = nullptr;
     SDL_AudioSpec obtained{};
     Player &p = player();
-    p.device = SDL_OpenAudioDevice(nullptr, 0, &wav.spec, &obtained, 0);
+    p.device = SDL_OpenAudioDevice(nullptr, 0, &wav.audioSpec, &obtained, 0);
     if (!p.device)
         return;
     p.bytesPerSecond = std::max(1, obtained.freq * obtained.channels *
