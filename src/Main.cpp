@@ -38,6 +38,11 @@ void SetTextColor(QWidget *w, const QColor &color) {
     w->setPalette(p);
 }
 
+void Hide(std::initializer_list<QWidget *> widgets) {
+    for (QWidget *w : widgets)
+        w->hide();
+}
+
 // Text set on an edit line leaves caret and selection alone when it is the text already shown,
 // and otherwise puts the caret at its start.
 void SetEditText(QLineEdit *edit, const QString &text) {
@@ -110,9 +115,8 @@ void TForm1::SetUpAppearance() {
     setWindowIcon(QIcon(QStringLiteral(":/icons/lorvin.png")));
     setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11));
 
-    for (QLineEdit *edit :
-         {static_cast<QLineEdit *>(ui->Edit1), static_cast<QLineEdit *>(ui->Edit2)})
-        edit->setFont(PixelFont(QStringLiteral("Arial"), 21));
+    ui->Edit1->setFont(PixelFont(QStringLiteral("Arial"), 21));
+    ui->Edit2->setFont(ui->Edit1->font());
     SetTextColor(ui->Edit1, Qt::red);
 
     const QFont caption = PixelFont(QStringLiteral("MS Sans Serif"), 19);
@@ -192,12 +196,8 @@ void TForm1::FormCreate() {
     ui->spEnter->setText(QString(EnterHint).replace(QChar(13), QString()));
     ui->spEnter->adjustSize();
     Trainer().Running = false;
-    for (QWidget *w : {static_cast<QWidget *>(ui->Edit1), static_cast<QWidget *>(ui->Edit2),
-                       static_cast<QWidget *>(ui->StaticText1),
-                       static_cast<QWidget *>(ui->StaticText2), static_cast<QWidget *>(ui->ButNext),
-                       static_cast<QWidget *>(ui->ButStart), static_cast<QWidget *>(ui->spInsert),
-                       static_cast<QWidget *>(ui->stInsert), static_cast<QWidget *>(ui->spEnter)})
-        w->hide();
+    Hide({ui->Edit1, ui->Edit2, ui->StaticText1, ui->StaticText2, ui->ButNext, ui->ButStart,
+          ui->spInsert, ui->stInsert, ui->spEnter});
     SetCell(0, 0, QStringLiteral("Ім'я"));
     SetCell(1, 0, QStringLiteral("рез."));
     ui->Label1->setText(Banner);
@@ -240,15 +240,10 @@ void TForm1::ChooseTask() {
 }
 
 void TForm1::ButNextClick() {
-    for (QWidget *w : {static_cast<QWidget *>(ui->Label2), static_cast<QWidget *>(ui->Gauge),
-                       static_cast<QWidget *>(ui->Edit1), static_cast<QWidget *>(ui->Edit2)})
-        w->hide();
+    Hide({ui->Label2, ui->Gauge, ui->Edit1, ui->Edit2});
     ui->Edit1->setText(QString());
     ui->Edit2->setText(QString());
-    for (QWidget *w :
-         {static_cast<QWidget *>(ui->StaticText1), static_cast<QWidget *>(ui->StaticText2),
-          static_cast<QWidget *>(ui->ButNext), static_cast<QWidget *>(ui->ButStart)})
-        w->hide();
+    Hide({ui->StaticText1, ui->StaticText2, ui->ButNext, ui->ButStart});
     ClearResults();
     timer2_.stop();
     for (int k = 1; k <= 4; ++k)
