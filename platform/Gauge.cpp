@@ -62,6 +62,7 @@ void Gauge::changed() {
     // The base keeps a copy for assistive technology, which reads the value and range from it.
     QProgressBar::setRange(toInt(min_), toInt(max_));
     QProgressBar::setValue(toInt(progress_));
+    setAccessibleDescription(text());
     update();
 }
 

@@ -21,8 +21,9 @@ UtcTime utcTimeOfDay() {
 }
 
 void messageBox(const QString &text, const QString &caption, MessageIcon icon) {
+    // An empty title would be shown as the program's name; a blank one shows as empty.
     QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Warning,
-                    caption, text, QMessageBox::Ok);
+                    caption.isEmpty() ? QStringLiteral(" ") : caption, text, QMessageBox::Ok);
     box.exec();
 }
 

@@ -133,6 +133,12 @@ void TForm1::SetUpAppearance() {
     // The two displays lie over the run panel.
     ui->StaticText1->raise();
     ui->StaticText2->raise();
+    // Labels and the lamp are painted on their panel, beneath its buttons: the caption of the
+    // score reaches under the Menu button, which must still take the click.
+    for (QWidget *drawn :
+         {static_cast<QWidget *>(ui->Label1), static_cast<QWidget *>(ui->Label2),
+          static_cast<QWidget *>(ui->spEnter), static_cast<QWidget *>(ui->spInsert)})
+        drawn->lower();
 
     QTableWidget *grid = ui->StringGrid1;
     grid->verticalHeader()->hide();

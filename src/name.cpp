@@ -27,6 +27,10 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent), ui(new Ui::TAboutForm
     if (QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         setGeometry(QRect(screen->geometry().center() - rect().center(), size()));
 
+    // A screen reader names the field by its caption.
+    ui->StaticText1->setBuddy(ui->Edit1);
+    ui->Edit1->setAccessibleName(ui->StaticText1->text());
+
     connect(ui->ButOk, &QPushButton::clicked, this, &TAboutForm::ButOkClick);
     ui->Edit1->installEventFilter(this);
     ui->ButOk->installEventFilter(this);

@@ -293,6 +293,10 @@ void TestDrill::wholeRunEndsFinished() {
         QVERIFY2(!w.visible(name), name);
     QCOMPARE(QApplication::focusWidget(), w.get("ButNext"));
     QVERIFY(!w.get("But1st")->isEnabled());
+    // The score's caption reaches under Menu, which still takes a click anywhere on it.
+    QWidget *menu = w.get("ButNext");
+    for (const QPoint &at : {menu->rect().center(), QPoint(2, menu->height() / 2)})
+        QCOMPARE(w.form->childAt(menu->mapTo(w.form.get(), at)), menu);
     QCOMPARE(w.fakes.boxes.size(), size_t(1));
     QCOMPARE(w.fakes.boxes[0].text, QStringLiteral("Багацько буде!"));
 }
