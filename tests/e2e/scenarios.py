@@ -223,9 +223,9 @@ def exercise(session):
     check(2.5 <= span <= 2.9, f"finish clip sounded for {span:.2f} s, expected about 2.7 s")
     check(peak > 0.1, f"finish clip peak level {peak:.3f} is near silence")
 
-    # Menu, then an exercise whose table even the best score cannot enter. The caption of the
-    # score display lies over the left half of Menu and takes the clicks there.
-    p.click("ButNext", at=(0.8, 0.5))
+    # Menu, clicked in its middle, where the caption of the score display reaches under it; then
+    # an exercise whose table even the best score cannot enter.
+    p.click("ButNext")
     p.wait_showing("But1st", "But2nd", "But3rd", "But4th")
     check_equal(p.visible_controls(),
                 {"But1st", "But2nd", "But3rd", "But4th", "StringGrid1"}, "controls in the menu")
