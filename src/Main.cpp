@@ -365,6 +365,8 @@ void TForm1::EndOfRun() {
     // A result that cannot be saved is reported, and the run still ends: the table in memory
     // holds it and is shown, and the window can be left by Menu as after any run.
     platform::guarded([this] { RecordResult(); });
+    // The dialogs of the record took the keyboard; Menu is where it goes back to.
+    activateWindow();
     ui->ButNext->setFocus();
     ShowResults();
     ui->Edit1->hide();
