@@ -1,0 +1,58 @@
+// What the in-process benchmarks share: platform services that do nothing, Cyrillic text in
+// Windows-1251, statistics and the table row format of bench/run.sh.
+#pragma once
+
+#include "Platform.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double msBetween(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// Puts silent services in place while it lives: no beep, no box, no sound, no clipboard, no
+// keyboard query, and an end of the process that throws.
+class SilentServices {
+public:
+    SilentServices();
+    ~SilentServices();
+    SilentServices(const SilentServices &) = delete;
+    SilentServices &operator=(const SilentServices &) = delete;
+
+private:
+    platform::Services saved_;
+};
+
+// Windows-1251 bytes of Cyrillic words and blanks; the same seed gives the same text.
+class CyrillicText {
+public:
+    explicit CyrillicText(unsigned seed) : random_(seed) {}
+    QByteArray line(qsizetype length);
+
+private:
+    std::mt19937 random_;
+};
+
+double percentile(std::vector<double> values, double p);
+
+// Memory of this process from /proc, in KiB.
+long long residentKb();
+long long peakResidentKb();
+// Starts a new peak: the kernel's high-water mark drops to the present resident set.
+bool resetPeakResident();
+
+// One row of the table: figure, trainer, reference, trainer/reference, goal, met.
+void row(const QString &figure, double trainer, double reference, int decimals, const QString &goal,
+         std::optional<bool> met);
+
+} // namespace bench

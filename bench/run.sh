@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# bench/run.sh: builds the trainer and the floor program in Release (folder build-bench) and prints
+# the benchmark table: every figure of the trainer beside its reference, measured in the same run.
+# The table is also left in build-bench/bench-table.md. Takes about four minutes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh --with-tests
+bash scripts/build.sh build-bench -DCMAKE_BUILD_TYPE=Release -DLORVIN_BENCH=ON -DLORVIN_TESTS=OFF
+
+bin=$PWD/build-bench
+work=$(mktemp -d "${TMPDIR:-/tmp}/lorvin-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/tasks" "$work/runtime"
+chmod 700 "$work/runtime"
+cp tasks/correct[1-4].txt "$work/tasks/"
+export XDG_RUNTIME_DIR=$work/runtime
+
+programs=(--trainer "$bin/src/lorvin" --floor "$bin/bench/bench_floor" --dir "$work/tasks")
+{
+    model=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
+    echo "$(date -u '+%Y-%m-%d %H:%M UTC'), ${model:-unknown CPU}, $(nproc) CPUs, Linux $(uname -r)"
+    echo
+    echo "| figure | trainer | floor / reference | ratio | goal | met |"
+    echo "|---|---|---|---|---|---|"
+    "$bin/bench/xbench" startup "${programs[@]}" --runs 15
+    "$bin/bench/xbench" idle "${programs[@]}" --reps 3 --seconds 10
+    "$bin/bench/xbench" exec -- "$bin/bench/bench_keys" 400
+    (cd "$work" && QT_QPA_PLATFORM=offscreen TMPDIR=$work "$bin/bench/bench_taskfile" 200 9)
+} | tee "$bin/bench-table.md"
