@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QString>
 
 namespace platform {
@@ -18,16 +19,19 @@ void emptyClipboards() {
     // (XFixes), so between ticks its time is late enough for the server to grant it.
     // Taking a selection that already is ours and empty would change nothing but cost a round
     // trip to the X server twice a second.
-    const auto empty = [clipboard](QClipboard::Mode mode, bool ours) {
-        const QMimeData *held = ours ? clipboard->mimeData(mode) : nullptr;
-        if (held && held->formats() == QStringList{QStringLiteral("text/plain")} &&
-            held->text().isEmpty())
+    // Qt deletes the data it was given once anything replaces it, here or in another program.
+    static QPointer<QMimeData> left[2];
+    const auto empty = [clipboard](QClipboard::Mode mode, bool owned, QPointer<QMimeData> &ours) {
+        if (owned && ours)
             return;
-        clipboard->setText(QString(), mode);
+        auto *data = new QMimeData;
+        data->setText(QString());
+        ours = data;
+        clipboard->setMimeData(data, mode);
     };
-    empty(QClipboard::Clipboard, clipboard->ownsClipboard());
+    empty(QClipboard::Clipboard, clipboard->ownsClipboard(), left[0]);
     if (clipboard->supportsSelection())
-        empty(QClipboard::Selection, clipboard->ownsSelection());
+        empty(QClipboard::Selection, clipboard->ownsSelection(), left[1]);
 }
 
 } // namespace platform

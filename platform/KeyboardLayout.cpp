@@ -2,6 +2,7 @@
 
 #include "Platform.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -94,9 +95,47 @@ std::uint16_t layoutLanguageInSymbols(std::string_view symbols, int group) {
     return 0;
 }
 
+namespace {
+
+// Qt listens to the keyboard's XKB events on the same connection; any of them (a new group, a
+// new keymap) makes the last answer stale. Until then a tick costs no round trip to the server.
+class XkbChanges : public QAbstractNativeEventFilter {
+public:
+    explicit XkbChanges(Display *display) {
+        int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+        if (!XkbQueryExtension(display, &opcode, &eventBase_, &error, &major, &minor))
+            eventBase_ = -1;
+    }
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override {
+        // An xcb event starts with its response type, the top bit telling a sent event.
+        if (eventBase_ >= 0 && type == "xcb_generic_event_t" &&
+            (*static_cast<const std::uint8_t *>(message) & 0x7f) == eventBase_)
+            stale = true;
+        return false;
+    }
+    // Without XKB events to go by, every call asks the server.
+    bool watching() const { return eventBase_ >= 0; }
+
+    bool stale = true;
+
+private:
+    int eventBase_ = -1;
+};
+
+std::uint16_t askServer(Display *display) {
+    XkbStateRec state{};
+    if (XkbGetState(display, XkbUseCoreKbd, &state) != Success)
+        return 0;
+    static LoadedLayouts loaded;
+    const Atom symbols = symbolsName(display);
+    if (display != loaded.display || symbols != loaded.symbols)
+        reload(loaded, display, symbols);
+    return state.group < XkbNumKbdGroups ? loaded.languages[state.group] : 0;
+}
+
+} // namespace
+
 std::uint16_t activeLayoutLanguage() {
-    // Called every 200 ms during a run: two small round trips to the X server, and a third with
-    // a parse only when the keymap's layouts have changed.
     if (!qGuiApp)
         return 0;
     const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -104,15 +143,19 @@ std::uint16_t activeLayoutLanguage() {
     if (!display)
         return 0;
 
-    XkbStateRec state{};
-    if (XkbGetState(display, XkbUseCoreKbd, &state) != Success)
-        return 0;
-
-    static LoadedLayouts loaded;
-    const Atom symbols = symbolsName(display);
-    if (display != loaded.display || symbols != loaded.symbols)
-        reload(loaded, display, symbols);
-    return state.group < XkbNumKbdGroups ? loaded.languages[state.group] : 0;
+    static XkbChanges *changes = nullptr;
+    static Display *answeredFor = nullptr;
+    static std::uint16_t answer = 0;
+    if (!changes) {
+        changes = new XkbChanges(display); // lives as long as the application's event filters
+        qGuiApp->installNativeEventFilter(changes);
+    }
+    if (display != answeredFor || changes->stale || !changes->watching()) {
+        changes->stale = false;
+        answer = askServer(display);
+        answeredFor = display;
+    }
+    return answer;
 }
 
 } // namespace platform
