@@ -277,14 +277,8 @@ void TForm1::ButStartClick() {
     gauge->setMinValue(0);
     gauge->setMaxValue(0);
     gauge->setProgress(0);
-    qint64 total = 0;
-    while (!counter.atEnd()) {
-        total += counter.skipLine();
-        if (!counter.atEnd())
-            counter.skipLine();
-    }
+    gauge->setMaxValue(counter.lengthOfFirstLines());
     counter.close();
-    gauge->setMaxValue(total);
 
     const String2 pair = OpenTask(fileName);
 

@@ -15,7 +15,7 @@ constexpr qsizetype BufferSize = 256 * 1024;
 LineReader::LineReader(const QString &fileName) : file_(fileName) {}
 
 bool LineReader::open() {
-    pos_ = end_ = 0;
+    pos_ = end_ = eot_ = 0;
     eof_ = failed_ = false;
     if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
@@ -27,7 +27,7 @@ void LineReader::close() {
     file_.close();
     buffer_.clear();
     buffer_.shrink_to_fit();
-    pos_ = end_ = 0;
+    pos_ = end_ = eot_ = 0;
     eof_ = true;
 }
 
@@ -39,11 +39,13 @@ bool LineReader::fill() {
         if (n < 0)
             failed_ = true;
         eof_ = true;
-        pos_ = end_ = 0;
+        pos_ = end_ = eot_ = 0;
         return false;
     }
     pos_ = 0;
     end_ = n;
+    const void *eot = std::memchr(buffer_.data(), EndOfText, size_t(n));
+    eot_ = eot ? static_cast<const char *>(eot) - buffer_.data() : n;
     return true;
 }
 
@@ -58,16 +60,9 @@ template <typename Sink> void LineReader::consumeLine(Sink &&sink) {
         if (pos_ == end_ && !fill())
             return;
         const char *begin = buffer_.data() + pos_;
-        const qsizetype avail = end_ - pos_;
+        const qsizetype avail = eot_ - pos_;
         const char *cr = static_cast<const char *>(std::memchr(begin, CR, size_t(avail)));
         const qsizetype span = cr ? cr - begin : avail;
-        if (const void *eot = std::memchr(begin, EndOfText, size_t(span))) {
-            // The text ends here; the 26 stays unread so the file reads as ended.
-            const qsizetype n = static_cast<const char *>(eot) - begin;
-            sink(begin, n);
-            pos_ += n;
-            return;
-        }
         sink(begin, span);
         pos_ += span;
         if (cr) {
@@ -76,6 +71,9 @@ template <typename Sink> void LineReader::consumeLine(Sink &&sink) {
                 ++pos_;
             return;
         }
+        // The text ends here; the 26 stays unread so the file reads as ended.
+        if (eot_ < end_)
+            return;
     }
 }
 
@@ -89,6 +87,16 @@ qint64 LineReader::skipLine() {
     qint64 length = 0;
     consumeLine([&length](const char *, qsizetype n) { length += n; });
     return length;
+}
+
+qint64 LineReader::lengthOfFirstLines() {
+    qint64 total = 0;
+    while (!atEnd()) {
+        consumeLine([&total](const char *, qsizetype n) { total += n; });
+        if (!atEnd())
+            consumeLine([](const char *, qsizetype) {});
+    }
+    return total;
 }
 
 QString fromCp1251(QByteArrayView bytes) {

@@ -33,6 +33,8 @@ public:
     QByteArray readLine();
     // Consumes the next line and returns its length in bytes.
     qint64 skipLine();
+    // Reads the rest of the text two lines at a time: the total length of each pair's first line.
+    qint64 lengthOfFirstLines();
     // A read failed since the file was opened (reading then behaves as at the end).
     bool failed() const { return failed_; }
     QString errorString() const { return file_.errorString(); }
@@ -45,6 +47,7 @@ private:
     std::vector<char> buffer_;
     qsizetype pos_ = 0;
     qsizetype end_ = 0;
+    qsizetype eot_ = 0; // the first byte 26 in the buffer, or end_
     bool eof_ = false;
     bool failed_ = false;
 };

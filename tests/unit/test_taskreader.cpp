@@ -16,6 +16,8 @@ private slots:
     void missingFile();
     void reopenStartsAfresh();
     void skipLineCountsWithoutKeeping();
+    void lengthOfFirstLines_data();
+    void lengthOfFirstLines();
     void namesStayOneLine_data();
     void namesStayOneLine();
 };
@@ -119,6 +121,28 @@ void TestTaskReader::skipLineCountsWithoutKeeping() {
         lengths.append(r.skipLine());
     QCOMPARE(lengths, (QList<qint64>{3, 0, 4, 3}));
     QVERIFY(!r.failed());
+}
+
+void TestTaskReader::lengthOfFirstLines_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("length");
+    QTest::newRow("odd line count") << QByteArray("aa\r\nb\r\nccc\r\nd\r\ne") << qint64(6);
+    QTest::newRow("empty pair counts on") << QByteArray("aa\r\n\r\n\r\n\r\nccc") << qint64(5);
+    QTest::newRow("byte 26 in a later buffer") << (QByteArray(300000, 'x') + "\r\nq\r\nzz\x1A"
+                                                                             "yy\r\nw")
+                                               << qint64(300002);
+    QTest::newRow("empty file") << QByteArray() << qint64(0);
+}
+
+void TestTaskReader::lengthOfFirstLines() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, length);
+    TempWorkDir dir;
+    dir.write(QStringLiteral("f.txt"), bytes);
+    LineReader r(dir.path() + QStringLiteral("/f.txt"));
+    QVERIFY(r.open());
+    QCOMPARE(r.lengthOfFirstLines(), length);
+    QVERIFY(r.atEnd());
 }
 
 void TestTaskReader::namesStayOneLine_data() {
