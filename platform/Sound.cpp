@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <SDL.h>
+#include "SdlLibrary.h"
 
 #include <algorithm>
 
@@ -45,20 +45,23 @@ struct Wav {
     Wav &operator=(const Wav &) = delete;
     ~Wav() { release(); }
     void release() {
-        SDL_FreeWAV(data);
+        if (data)
+            sdl()->FreeWAV(data);
         data = nullptr;
     }
 };
 
 bool load(SoundClip clip, Wav &wav) {
+    if (!sdl())
+        return false;
     QFile file(clipResource(clip));
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
     // Without this SDL plays the padding of the last ADPCM block too.
-    SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "truncate");
-    return SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.constData(), int(bytes.size())), 1,
-                          &wav.audioSpec, &wav.data, &wav.length) != nullptr;
+    sdl()->SetHint(SDL_HINT_WAVE_FACT_CHUNK, "truncate");
+    return sdl()->LoadWAV_RW(sdl()->RWFromConstMem(bytes.constData(), int(bytes.size())), 1,
+                             &wav.audioSpec, &wav.data, &wav.length) != nullptr;
 }
 
 void stop() {
@@ -66,7 +69,7 @@ void stop() {
     if (p.timer)
         p.timer->stop();
     if (p.device) {
-        SDL_CloseAudioDevice(p.device);
+        sdl()->CloseAudioDevice(p.device);
         p.device = 0;
     }
 }
@@ -77,8 +80,10 @@ void cleanUp() {
 
 bool audioReady() {
     Player &p = player();
+    if (p.audio == Audio::Untried && !sdl())
+        p.audio = Audio::Missing;
     if (p.audio == Audio::Untried) {
-        p.audio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? Audio::Ready : Audio::Missing;
+        p.audio = sdl()->InitSubSystem(SDL_INIT_AUDIO) == 0 ? Audio::Ready : Audio::Missing;
         if (p.audio == Audio::Ready && !p.cleanupRegistered && QCoreApplication::instance()) {
             qAddPostRoutine(cleanUp);
             p.cleanupRegistered = true;
@@ -89,12 +94,12 @@ bool audioReady() {
 
 int queuedMs() {
     const Player &p = player();
-    return int(qint64(SDL_GetQueuedAudioSize(p.device)) * 1000 / p.bytesPerSecond);
+    return int(qint64(sdl()->GetQueuedAudioSize(p.device)) * 1000 / p.bytesPerSecond);
 }
 
 bool stillSounding() {
-    return SDL_GetQueuedAudioSize(player().device) > 0 &&
-           SDL_GetAudioDeviceStatus(player().device) == SDL_AUDIO_PLAYING;
+    return sdl()->GetQueuedAudioSize(player().device) > 0 &&
+           sdl()->GetAudioDeviceStatus(player().device) == SDL_AUDIO_PLAYING;
 }
 
 // Wakes when the queue should have drained, then once more after the device's own latency,
@@ -159,7 +164,7 @@ void playClip(SoundClip clip, bool synchronous) {
     wav.audioSpec.callback = nullptr;
     SDL_AudioSpec obtained{};
     Player &p = player();
-    p.device = SDL_OpenAudioDevice(nullptr, 0, &wav.audioSpec, &obtained, 0);
+    p.device = sdl()->OpenAudioDevice(nullptr, 0, &wav.audioSpec, &obtained, 0);
     if (!p.device)
         return;
     p.bytesPerSecond = std::max(1, obtained.freq * obtained.channels *
@@ -167,22 +172,22 @@ void playClip(SoundClip clip, bool synchronous) {
     // The buffer SDL has just filled plus the one the sound server holds, and some slack.
     p.tailMs = int(2 * qint64(obtained.samples) * 1000 / std::max(1, obtained.freq)) + 50;
     const Uint64 clipMs = Uint64(wav.length) * 1000 / Uint64(p.bytesPerSecond);
-    const bool queued = SDL_QueueAudio(p.device, wav.data, wav.length) == 0;
+    const bool queued = sdl()->QueueAudio(p.device, wav.data, wav.length) == 0;
     wav.release();
     if (!queued) {
         stop();
         return;
     }
-    SDL_PauseAudioDevice(p.device, 0);
+    sdl()->PauseAudioDevice(p.device, 0);
     if (!synchronous) {
         watchAsyncPlay();
         return;
     }
     // A stalled sound server must not hold the window open for good.
-    const Uint64 deadline = SDL_GetTicks64() + clipMs + 2000;
-    while (stillSounding() && SDL_GetTicks64() < deadline)
-        SDL_Delay(5);
-    SDL_Delay(Uint32(p.tailMs));
+    const Uint64 deadline = sdl()->GetTicks64() + clipMs + 2000;
+    while (stillSounding() && sdl()->GetTicks64() < deadline)
+        sdl()->Delay(5);
+    sdl()->Delay(Uint32(p.tailMs));
     stop();
 }
 
@@ -190,7 +195,7 @@ void closeAudio() {
     Player &p = player();
     stop();
     if (p.audio == Audio::Ready)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl()->QuitSubSystem(SDL_INIT_AUDIO);
     p.audio = Audio::Untried;
 }
 

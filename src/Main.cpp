@@ -112,7 +112,6 @@ void TForm1::SetUpAppearance() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/lorvin.png")));
     setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11));
 
     ui->Edit1->setFont(PixelFont(QStringLiteral("Arial"), 21));
@@ -164,6 +163,9 @@ void TForm1::showEvent(QShowEvent *event) {
         centred_ = true;
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
+        // Decoding the icon, and Qt's search for image plugins, need not delay the first frame.
+        QTimer::singleShot(0, this,
+                           [this] { setWindowIcon(QIcon(QStringLiteral(":/icons/lorvin.png"))); });
     }
     QWidget::showEvent(event);
 }
