@@ -17,6 +17,7 @@
 #include "BenchSupport.h"
 
 #include "ErrorReport.h"
+#include "Fonts.h"
 #include "KeyEdit.h"
 #include "Main.h"
 #include "TextFile.h"
@@ -172,10 +173,7 @@ std::optional<Samples> measure(qsizetype length, int keys) {
 
 int main(int argc, char **argv) {
     platform::Application app(argc, argv);
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Trebuchet MS"),
-                               {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    platform::substituteWindowsFonts();
     const int keys = argc > 1 ? std::max(2, std::atoi(argv[1])) : 400;
 
     bench::SilentServices silent;
