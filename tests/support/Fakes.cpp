@@ -19,14 +19,18 @@ FakeServices::FakeServices() : saved_(platform::services()) {
     s.playSound = [this](platform::SoundClip clip, bool sync) { sounds.emplace_back(clip, sync); };
 }
 
-FakeServices::~FakeServices() { platform::services() = saved_; }
+FakeServices::~FakeServices() {
+    platform::services() = saved_;
+}
 
 TempWorkDir::TempWorkDir() : previous_(QDir::currentPath()) {
     QVERIFY(dir_.isValid());
     QDir::setCurrent(dir_.path());
 }
 
-TempWorkDir::~TempWorkDir() { QDir::setCurrent(previous_); }
+TempWorkDir::~TempWorkDir() {
+    QDir::setCurrent(previous_);
+}
 
 void TempWorkDir::write(const QString &name, const QByteArray &bytes) const {
     QFile f(dir_.filePath(name));
@@ -41,4 +45,6 @@ QByteArray TempWorkDir::read(const QString &name) const {
     return f.readAll();
 }
 
-bool TempWorkDir::exists(const QString &name) const { return QFile::exists(dir_.filePath(name)); }
+bool TempWorkDir::exists(const QString &name) const {
+    return QFile::exists(dir_.filePath(name));
+}
