@@ -40,6 +40,7 @@ private slots:
     void weakerRunWithDefaultTable();
     void choosingAgainReloadsTheFile();
     void failingSaveStillEndsTheRun();
+    void runEndedBeforeFirstTickKeepsOldScore();
 
 private:
     // Does the three pairs, one rejected Enter on the way; the last tick falls at `seconds`.
@@ -148,6 +149,19 @@ void TestResultsWindow::failingSaveStillEndsTheRun() {
     QCOMPARE(w.grid()->item(0, 0)->text(), QStringLiteral("Марта"));
     w.form->close();
     QCOMPARE(w.fakes.sounds.size(), size_t(1)); // only the finish clip
+}
+
+void TestResultsWindow::runEndedBeforeFirstTickKeepsOldScore() {
+    WindowFixture w; // a fresh process state: the score left from before is 0
+    w.task(3, {QStringLiteral("a"), QStringLiteral("a")});
+    w.click("But3rd");
+    w.answerNameDialog(QStringLiteral("Швидкий"));
+    w.click("ButStart");
+    w.type(QStringLiteral("x")); // the lines agree: the run ends before the clock ever ticked
+    QVERIFY(!w.state().Running);
+    QCOMPARE(w.grid()->item(0, 0)->text(), QStringLiteral("Швидкий"));
+    QCOMPARE(w.grid()->item(0, 1)->text(), QStringLiteral("0"));
+    QVERIFY(w.dir.read(QStringLiteral("res3.dat")).contains("\r\n0\r\n"));
 }
 
 QTEST_MAIN(TestResultsWindow)
