@@ -72,18 +72,16 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1) {
     ui->setupUi(this);
     SetUpAppearance();
 
-    connect(ui->But1st, &QPushButton::clicked, this,
-            [this] { platform::guarded([this] { But1stClick(); }); });
-    connect(ui->But2nd, &QPushButton::clicked, this,
-            [this] { platform::guarded([this] { But2ndClick(); }); });
-    connect(ui->But3rd, &QPushButton::clicked, this,
-            [this] { platform::guarded([this] { But3rdClick(); }); });
-    connect(ui->But4th, &QPushButton::clicked, this,
-            [this] { platform::guarded([this] { But4thClick(); }); });
-    connect(ui->ButNext, &QPushButton::clicked, this,
-            [this] { platform::guarded([this] { ButNextClick(); }); });
-    connect(ui->ButStart, &QPushButton::clicked, this,
-            [this] { platform::guarded([this] { ButStartClick(); }); });
+    const auto onClick = [this](QPushButton *button, void (TForm1::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { platform::guarded([this, handler] { (this->*handler)(); }); });
+    };
+    onClick(ui->But1st, &TForm1::But1stClick);
+    onClick(ui->But2nd, &TForm1::But2ndClick);
+    onClick(ui->But3rd, &TForm1::But3rdClick);
+    onClick(ui->But4th, &TForm1::But4thClick);
+    onClick(ui->ButNext, &TForm1::ButNextClick);
+    onClick(ui->ButStart, &TForm1::ButStartClick);
     ui->Edit2->OnKeyPress = [this](QChar key) { Edit2KeyPress(key); };
     ui->Edit2->OnKeyDown = [this](int key, Qt::KeyboardModifiers shift) {
         Edit2KeyDown(key, shift);
