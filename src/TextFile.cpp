@@ -9,7 +9,8 @@ namespace {
 constexpr char CR = '\r';
 constexpr char LF = '\n';
 constexpr char EndOfText = 26;
-constexpr qsizetype BufferSize = 256 * 1024;
+// Small enough to stay in the processor's cache while it is scanned: larger reads run slower.
+constexpr qsizetype BufferSize = 64 * 1024;
 } // namespace
 
 LineReader::LineReader(const QString &fileName) : file_(fileName) {}

@@ -25,7 +25,9 @@ private slots:
 void TestTaskReader::pairs_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<Pairs>("expected");
-    const QString big(262143, QLatin1Char('x')); // the CR ends the reader's first buffer
+    // 2^18 - 1 characters: the CR after them ends a buffer for any power-of-two buffer size
+    // up to 256 KiB, and the LF begins the next.
+    const QString big(262143, QLatin1Char('x'));
     QTest::newRow("CR LF") << QByteArray("a\r\nb\r\nc\r\nd\r\n") << Pairs{{"a", "b"}, {"c", "d"}};
     QTest::newRow("CR only") << QByteArray("a\rb\rc\rd") << Pairs{{"a", "b"}, {"c", "d"}};
     QTest::newRow("bare LF is part of the line")
