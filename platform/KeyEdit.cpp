@@ -88,27 +88,20 @@ bool KeyEdit::press(QChar key) {
 }
 
 void KeyEdit::keyPressEvent(QKeyEvent *event) {
-    if (OnKeyDown) {
-        try {
+    try {
+        if (OnKeyDown)
             OnKeyDown(event->key(), event->modifiers());
-        } catch (...) {
-            reportCurrentException();
-            event->accept();
-            return;
+        if (const auto c = characterOf(*event); c && OnKeyPress) {
+            OnKeyPress(*c);
+            // Characters beyond the first of a composed key each count as typed.
+            if (!(event->modifiers() & Qt::ControlModifier) && c->unicode() >= 0x20)
+                for (qsizetype i = 1; i < event->text().size(); ++i)
+                    OnKeyPress(event->text().at(i));
         }
-    }
-    if (const auto c = characterOf(*event)) {
-        if (!press(*c)) {
-            event->accept();
-            return;
-        }
-        // Characters beyond the first of a composed key each count as typed.
-        if (!(event->modifiers() & Qt::ControlModifier) && c->unicode() >= 0x20)
-            for (qsizetype i = 1; i < event->text().size(); ++i)
-                if (!press(event->text().at(i))) {
-                    event->accept();
-                    return;
-                }
+    } catch (...) {
+        reportCurrentException();
+        event->accept();
+        return;
     }
     QLineEdit::keyPressEvent(event);
 }
