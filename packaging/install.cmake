@@ -1,0 +1,33 @@
+# Installs the trainer as a desktop program, in the GNU places under the prefix: the program and
+# its launcher, the desktop entry, the AppStream metainfo, the icons and the sample exercises.
+include(GNUInstallDirs)
+
+set(LORVIN_APP_ID ua.lorvin.lorvin)
+set(LORVIN_TASKS_DIR ${CMAKE_INSTALL_DATADIR}/lorvin/tasks)
+
+install(TARGETS lorvin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The launcher finds the samples from its own folder, so the installed tree can be moved.
+file(RELATIVE_PATH LORVIN_TASKS_FROM_BINDIR
+     "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_DATADIR}/lorvin/tasks")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/lorvin-launcher.in
+               ${PROJECT_BINARY_DIR}/packaging/lorvin-launcher @ONLY)
+install(PROGRAMS ${PROJECT_BINARY_DIR}/packaging/lorvin-launcher DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/${LORVIN_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/${LORVIN_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/${LORVIN_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# Rendered from the SVG by scripts/make-icons.sh.
+foreach(size 16 32 48 64 128 256)
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/${LORVIN_APP_ID}-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME ${LORVIN_APP_ID}.png)
+endforeach()
+
+install(FILES ${PROJECT_SOURCE_DIR}/tasks/correct1.txt ${PROJECT_SOURCE_DIR}/tasks/correct2.txt
+              ${PROJECT_SOURCE_DIR}/tasks/correct3.txt ${PROJECT_SOURCE_DIR}/tasks/correct4.txt
+        DESTINATION ${LORVIN_TASKS_DIR})
