@@ -1,0 +1,243 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it with apt, checks what it installed, starts the trainer
+# through its desktop entry for a new user under a private Xvfb, and removes the package again
+# together with whatever apt pulled in for it, so the machine's packages are left as they were.
+# Needs root or sudo for apt. Refuses to run when the package is installed already.
+set -euo pipefail
+self=$(readlink -f "$0")
+cd "$(dirname "$self")/../.."
+
+app=ua.lorvin.lorvin
+caption='Тренажер редагування тексту LORVIN v1.00c'
+samples=/usr/share/lorvin/tasks
+
+fail() {
+    echo "test-package: FAIL: $*" >&2
+    exit 1
+}
+
+# ---------------------------------------------------------------------------------------------
+# Inside the private X server (run by tests/support/with-xvfb.sh):
+#     --launch DATA LOG PROGRAM [NAME=VALUE | -u NAME]... -- COMMAND...
+# starts COMMAND in that environment, waits for the trainer's window, checks that the process is
+# now PROGRAM running in the folder DATA, and ends it by PID.
+if [ "${1:-}" = --launch ]; then
+    data=$2 log=$3 program=$4
+    shift 4
+    settings=()
+    while [ "$1" != -- ]; do
+        settings+=("$1")
+        shift
+    done
+    shift
+
+    pid=
+    # shellcheck disable=SC2317 # run by the trap
+    stop() {
+        local status=$?
+        if [ -n "$pid" ]; then
+            kill -TERM "$pid" 2>/dev/null
+            wait "$pid" 2>/dev/null || true
+        fi
+        exit "$status"
+    }
+    trap stop EXIT
+    env "${settings[@]}" "$@" >"$log" 2>&1 &
+    pid=$!
+
+    # shellcheck disable=SC2001 # a bracket expression is clearer than nine substitutions
+    pattern="^$(sed 's/[]{}().*+?^$|\\[]/\\&/g' <<<"$caption")\$"
+    window=
+    for _ in $(seq 200); do
+        window=$(xdotool search --all --onlyvisible --pid "$pid" --name "$pattern" 2>/dev/null) && break
+        kill -0 "$pid" 2>/dev/null || { cat "$log" >&2; fail "the trainer ended before its window showed"; }
+        sleep 0.1
+    done
+    [ -n "$window" ] || { cat "$log" >&2; fail "no window '$caption' within 20 s"; }
+
+    # The launcher hands its process over to the program, in the data folder.
+    [ "$(readlink "/proc/$pid/exe")" = "$program" ] || fail "process $pid is not $program"
+    [ "$(readlink "/proc/$pid/cwd")" = "$data" ] \
+        || fail "the trainer runs in $(readlink "/proc/$pid/cwd"), not in $data"
+    # The desktop entry's StartupWMClass.
+    [ "$(xdotool search --all --pid "$pid" --classname --class '^lorvin$')" = "$window" ] \
+        || fail "the window's class is not lorvin"
+    exit 0
+fi
+
+# ---------------------------------------------------------------------------------------------
+bash scripts/install-deps.sh --with-tests
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+
+known() {
+    local status
+    status=$(dpkg-query -W -f='${db:Status-Status}' lorvin 2>/dev/null) || return 1
+    [ "$status" != not-installed ]
+}
+known && fail "the package lorvin is on this machine already (dpkg -r lorvin removes it)"
+
+# The committed icons are renderings of the drawing (scripts/make-icons.sh makes them); another
+# version of the renderer may shade edges slightly differently.
+for size in 16 32 48 64 128 256; do
+    png=packaging/icons/$app-$size.png
+    differing=$(rsvg-convert --width "$size" --height "$size" "packaging/$app.svg" \
+                | compare -metric AE -fuzz 8% - "$png" null: 2>&1) || true
+    [ "$differing" = 0 ] || fail "$png is not the drawing at $size px ($differing pixels differ); run scripts/make-icons.sh"
+done
+
+bash scripts/build.sh build-package -DCMAKE_BUILD_TYPE=Release -DLORVIN_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-package/CMakeCache.txt)
+rm -f build-package/lorvin_*.deb
+(cd build-package && cpack -G DEB)
+deb=$PWD/build-package/lorvin_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || fail "cpack made no $deb"
+
+# ---------------------------------------------------------------------------------------------
+# The package's control data.
+[ "$(dpkg-deb -f "$deb" Package)" = lorvin ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not the project's $version"
+[ "$(dpkg-deb -f "$deb" Section)" = education ] || fail "section"
+depends=$(dpkg-deb -f "$deb" Depends)
+# Loaded at run time, and found by dpkg-shlibdeps.
+for dep in qt6-qpa-plugins libsdl2-2.0-0 fonts-liberation fonts-dejavu-core libqt6widgets6 libx11-6; do
+    grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep: $depends"
+done
+release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "packaging/$app.metainfo.xml" | head -n 1)
+[ "$release" = "$version" ] || fail "the metainfo's newest release is $release, the project is $version"
+
+packages() { dpkg-query -W -f='${db:Status-Status} ${binary:Package}\n' | sed -n 's/^installed //p' | sort; }
+# What apt added since the list "before": the package, and what it pulled in.
+added() {
+    packages | comm -13 "$work/before" -
+    known && echo lorvin
+}
+remove_added() {
+    local gone
+    mapfile -t gone < <(added | sort -u)
+    [ ${#gone[@]} -eq 0 ] || "${sudo[@]}" apt-get purge -y -qq "${gone[@]}" >/dev/null
+}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/test-package.XXXXXX")
+installing=
+# shellcheck disable=SC2317 # run by the trap
+cleanup() {
+    local status=$?
+    if [ -n "$installing" ]; then
+        remove_added || echo "test-package: could not remove the package; see apt-get purge lorvin" >&2
+    fi
+    rm -rf "$work"
+    exit "$status"
+}
+trap cleanup EXIT
+for signal in HUP INT TERM; do
+    # shellcheck disable=SC2064
+    trap "exit $((128 + $(kill -l $signal)))" $signal
+done
+
+# The tree in the package, as an installation would see it: desktop entry, metainfo and icons
+# belong together.
+dpkg-deb -x "$deb" "$work/tree"
+appstreamcli validate-tree --no-net --pedantic "$work/tree" >"$work/validate-tree.txt" 2>&1 \
+    || { cat "$work/validate-tree.txt" >&2; fail "appstreamcli validate-tree"; }
+
+# ---------------------------------------------------------------------------------------------
+# Install, recording what apt adds, so that exactly that goes again.
+packages >"$work/before"
+installing=1
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "$deb"
+echo "test-package: installed $(added | sort -u | tr "\n" " ")"
+
+expected=(/usr/bin/lorvin /usr/bin/lorvin-launcher
+          "/usr/share/applications/$app.desktop" "/usr/share/metainfo/$app.metainfo.xml"
+          "/usr/share/icons/hicolor/scalable/apps/$app.svg"
+          "$samples/correct1.txt" "$samples/correct2.txt" "$samples/correct3.txt" "$samples/correct4.txt")
+for size in 16 32 48 64 128 256; do
+    expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$app.png")
+done
+dpkg -L lorvin >"$work/files"
+for f in "${expected[@]}"; do
+    grep -qxF "$f" "$work/files" || fail "dpkg -L lorvin lacks $f"
+    [ -f "$f" ] || fail "$f is not on disk"
+done
+for f in "$samples"/correct[1-4].txt; do
+    cmp -s "$f" "tasks/${f##*/}" || fail "$f differs from tasks/${f##*/}"
+done
+file -b /usr/bin/lorvin | grep -q ', stripped' || fail "/usr/bin/lorvin is not stripped"
+! ldd /usr/bin/lorvin | grep 'not found' || fail "/usr/bin/lorvin misses libraries"
+
+# Not even warnings: neither file has a reason for one.
+out=$(desktop-file-validate "/usr/share/applications/$app.desktop" 2>&1) \
+    || fail "desktop-file-validate: $out"
+[ -z "$out" ] || fail "desktop-file-validate: $out"
+out=$(appstreamcli validate --no-net --pedantic "/usr/share/metainfo/$app.metainfo.xml" 2>&1) \
+    || fail "appstreamcli validate: $out"
+! grep -Eq '^[EWIP]: ' <<<"$out" || fail "appstreamcli validate: $out"
+
+# ---------------------------------------------------------------------------------------------
+# A new user, with blanks in the paths to catch quoting slips.
+home="$work/home of a user"
+mkdir -p "$home" "$work/runtime"
+chmod 700 "$work/runtime"
+data="$home/.local/share/lorvin"
+run_env=(-u XDG_DATA_HOME "HOME=$home" "XDG_RUNTIME_DIR=$work/runtime")
+exec_line=$(sed -n '/^\[Desktop Entry\]/,/^\[/s/^Exec=//p' "/usr/share/applications/$app.desktop")
+# No quoting and no field codes in this entry: its words are the command.
+read -r -a desktop_command <<<"$exec_line"
+[ "$(command -v "${desktop_command[0]}")" = /usr/bin/lorvin-launcher ] \
+    || fail "the desktop entry runs '${desktop_command[0]}', not the installed launcher"
+# launch DATA LOG [SETTING]...: the desktop entry's command, expecting /usr/bin/lorvin in DATA.
+launch() {
+    local data=$1 log=$2
+    shift 2
+    bash tests/support/with-xvfb.sh bash "$self" --launch "$data" "$log" /usr/bin/lorvin \
+        "${run_env[@]}" "$@" -- "${desktop_command[@]}"
+}
+
+launch "$data" "$work/first.log"
+for f in "$samples"/correct[1-4].txt; do
+    cmp -s "$f" "$data/${f##*/}" || fail "the first start did not copy ${f##*/} into $data"
+done
+[ "$(stat -c %a "$data")" = 700 ] || fail "$data is not the user's alone"
+[ -z "$(find "$data" -name '*.partial.*')" ] || fail "a partial copy was left in $data"
+
+# The user's own files stay as they are; a missing task file comes back from the samples.
+printf 'Own line\r\nOwn lime\r\n' >"$data/correct1.txt"
+printf 'Own results\r\n' >"$data/res1.dat"
+rm "$data/correct2.txt"
+launch "$data" "$work/second.log"
+[ "$(cat "$data/correct1.txt")" = $'Own line\r\nOwn lime\r' ] || fail "the user's correct1.txt was replaced"
+[ "$(cat "$data/res1.dat")" = $'Own results\r' ] || fail "the user's res1.dat was touched"
+cmp -s "$samples/correct2.txt" "$data/correct2.txt" || fail "the missing correct2.txt was not copied again"
+
+# XDG_DATA_HOME, when set, is the place.
+xdg="$work/data of a user"
+launch "$xdg/lorvin" "$work/third.log" "XDG_DATA_HOME=$xdg"
+for f in "$samples"/correct[1-4].txt; do
+    cmp -s "$f" "$xdg/lorvin/${f##*/}" || fail "${f##*/} was not copied into $xdg/lorvin"
+done
+
+# The package's tree moved under another prefix, with a blank in it: the launcher finds the
+# program and the samples beside itself.
+moved="$work/moved prefix"
+mkdir "$moved"
+cp -a "$work/tree/usr" "$moved/"
+bash tests/support/with-xvfb.sh bash "$self" --launch "$home/moved/lorvin" "$work/fourth.log" \
+    "$moved/usr/bin/lorvin" "${run_env[@]}" "XDG_DATA_HOME=$home/moved" -- "$moved/usr/bin/lorvin-launcher"
+for f in "$samples"/correct[1-4].txt; do
+    cmp -s "$f" "$home/moved/lorvin/${f##*/}" || fail "the moved launcher did not copy ${f##*/}"
+done
+
+# Nothing written into the installed files.
+out=$(dpkg --verify lorvin) || fail "dpkg --verify lorvin failed"
+[ -z "$out" ] || fail "installed files changed: $out"
+
+# ---------------------------------------------------------------------------------------------
+remove_added
+installing=
+known && fail "lorvin is still known to dpkg after the purge"
+[ ! -e /usr/bin/lorvin-launcher ] || fail "/usr/bin/lorvin-launcher is still there"
+packages | cmp -s - "$work/before" || fail "the installed packages differ from before the test"
+echo "test-package: passed"
