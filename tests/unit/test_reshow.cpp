@@ -5,9 +5,13 @@
 #include <QDir>
 #include <QtTest>
 
+#include <QRandomGenerator>
+
 #include <csignal>
 #include <limits>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +77,7 @@ private slots:
     void addWritesExactBytes();
     void failedSaveKeepsOldFile();
     void saveOverDirectoryFails();
+    void killedWhileSavingLeavesAWholeFile();
     void namesStayOneLine_data();
     void namesStayOneLine();
 };
@@ -315,6 +320,52 @@ void TestReShow::saveOverDirectoryFails() {
     QVERIFY_THROWS_EXCEPTION(IoError, AddResult(table, {QStringLiteral("x"), 1}, "2"));
     QVERIFY(QFileInfo(dir.path() + "/res2.dat").isDir());
     QCOMPARE(table[0], (TElemRes{QStringLiteral("x"), 1}));
+}
+
+void TestReShow::killedWhileSavingLeavesAWholeFile() {
+    TempWorkDir dir;
+    // Every save of generation g writes ten entries "g<g> <i>", so a mixed file would show.
+    const auto generation = [](int g) {
+        TResults table;
+        for (int i = 0; i < 10; ++i)
+            table[size_t(i)] = {QStringLiteral("g%1 %2").arg(g).arg(i), i};
+        return table;
+    };
+    dir.write("res1.dat", fileOf(generation(0)));
+
+    QRandomGenerator random(2024);
+    int changes = 0;
+    QString previous = QStringLiteral("g0");
+    for (int round = 1; round <= 150; ++round) {
+        const pid_t saver = fork();
+        QVERIFY(saver >= 0);
+        if (saver == 0) {
+            for (int g = round * 100000;; ++g) {
+                TResults table = generation(g);
+                AddResult(table, {QStringLiteral("late"), 100}, "1");
+            }
+        }
+        usleep(random.bounded(5000u));
+        QCOMPARE(kill(saver, SIGKILL), 0);
+        int status = 0;
+        QCOMPARE(waitpid(saver, &status, 0), saver);
+        QVERIFY(WIFSIGNALED(status));
+
+        const QByteArray bytes = dir.read("res1.dat");
+        verifyTwentyLines(bytes);
+        TResults loaded;
+        LoadResults(loaded, "1");
+        const QString tag = loaded[0].Name.section(u' ', 0, 0);
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(loaded[size_t(i)], (TElemRes{tag + QStringLiteral(" %1").arg(i), i}));
+        changes += tag != previous;
+        previous = tag;
+    }
+    // The saver got to write in many rounds, so the kills fell at every point of a save. A kill
+    // may leave a temporary file beside the table; it is never read.
+    QVERIFY2(changes >= 10, qPrintable(QString::number(changes)));
+    qInfo("%d of 150 kills fell after a save; %lld temporary files left", changes,
+          qlonglong(QDir(dir.path()).entryList({"res1.dat.*"}, QDir::Files | QDir::Hidden).size()));
 }
 
 void TestReShow::namesStayOneLine_data() {

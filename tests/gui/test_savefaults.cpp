@@ -1,0 +1,163 @@
+// A result that cannot be saved: the folder or the file forbids it, or the disk is full. The old
+// table must stay whole, the error must be shown, and the window must go on to the next run.
+#include "WindowFixture.h"
+
+#include "name.h"
+
+#include <QDir>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum class Fault { FolderNotWritable, FileReadOnly, FileUnreadable, DiskFull };
+
+// Acts as an ordinary user while it lives: the tests run as root, whom permissions do not stop.
+// The real ids change too, as some checks ask for them; root stays the saved id to come back.
+class Unprivileged {
+public:
+    Unprivileged() : root_(geteuid() == 0) {
+        if (root_ && (setresgid(65534, 65534, 0) != 0 || setresuid(65534, 65534, 0) != 0))
+            qFatal("cannot act as nobody: %s", strerror(errno));
+    }
+    ~Unprivileged() {
+        if (root_ && (setresuid(0, 0, 0) != 0 || setresgid(0, 0, 0) != 0))
+            qFatal("cannot become root again: %s", strerror(errno));
+    }
+    Unprivileged(const Unprivileged &) = delete;
+    Unprivileged &operator=(const Unprivileged &) = delete;
+
+private:
+    bool root_;
+};
+
+QByteArray OldTable() {
+    std::vector<QByteArray> lines;
+    for (int i = 1; i <= 10; ++i) {
+        lines.push_back(toCp1251Line(QStringLiteral("Учень %1").arg(i)));
+        lines.push_back(QByteArray::number(100 * i));
+    }
+    return joinLines(lines);
+}
+
+// Fills the file system of `folder` to the last byte.
+void FillUp(const QString &folder) {
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/filler"));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QVERIFY(fd >= 0);
+    const QByteArray block(4096, 'f');
+    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+    }
+    for (char c = 'f'; ::write(fd, &c, 1) == 1;) {
+    }
+    QCOMPARE(errno, ENOSPC);
+    ::close(fd);
+}
+
+} // namespace
+
+class TestSaveFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { UserName.clear(); }
+    void faultyDisk_data();
+    void faultyDisk();
+};
+
+void TestSaveFaults::faultyDisk_data() {
+    QTest::addColumn<Fault>("fault");
+    QTest::newRow("folder not writable") << Fault::FolderNotWritable;
+    QTest::newRow("file read-only") << Fault::FileReadOnly;
+    QTest::newRow("file unreadable") << Fault::FileUnreadable;
+    QTest::newRow("disk full") << Fault::DiskFull;
+}
+
+void TestSaveFaults::faultyDisk() {
+    QFETCH(Fault, fault);
+    WindowFixture w;
+    const QString folder = w.dir.path();
+    const QByteArray folderName = QFile::encodeName(folder);
+    bool mounted = false;
+    if (fault == Fault::DiskFull) {
+        // A small file system of the test's own, seen by this process only.
+        if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0 ||
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            QSKIP("no private mount namespace here; a short write is tested in test_reshow");
+        QVERIFY(mount("lorvin-full", folderName.constData(), "tmpfs", 0, "size=64k") == 0);
+        mounted = true;
+        QDir::setCurrent(folder);
+    }
+    const auto unmount = qScopeGuard([&] {
+        if (mounted) {
+            QDir::setCurrent(QDir::rootPath());
+            umount2(folderName.constData(), MNT_DETACH);
+        }
+    });
+
+    const QByteArray old = OldTable();
+    w.dir.write(QStringLiteral("res1.dat"), old);
+    w.task(1, {QStringLiteral("Весна"), QStringLiteral("Вксна")});
+    const QByteArray resName = QFile::encodeName(folder + QStringLiteral("/res1.dat"));
+    switch (fault) {
+    case Fault::FolderNotWritable:
+        QVERIFY(chmod(folderName.constData(), 0555) == 0);
+        break;
+    case Fault::FileReadOnly:
+        QVERIFY(chmod(folderName.constData(), 0777) == 0);
+        QVERIFY(chmod(resName.constData(), 0444) == 0);
+        break;
+    case Fault::FileUnreadable:
+        QVERIFY(chmod(folderName.constData(), 0777) == 0);
+        QVERIFY(chmod(resName.constData(), 0000) == 0);
+        break;
+    case Fault::DiskFull:
+        FillUp(folder);
+        break;
+    }
+
+    w.answerNameDialog(QStringLiteral("Ярина"));
+    {
+        Unprivileged user;
+        w.click("But1st");
+        w.fakes.now = {7, 0, 0, 0};
+        w.click("ButStart");
+        w.edit2()->setText(w.edit1()->text());
+        w.key(Qt::Key_Return);
+    }
+
+    QCOMPARE(w.fakes.boxes.size(), size_t(1));
+    QCOMPARE(w.fakes.boxes[0].icon, platform::MessageIcon::Error);
+    QVERIFY2(w.fakes.boxes[0].text.contains(QStringLiteral("res1.dat")),
+             qPrintable(w.fakes.boxes[0].text));
+    QCOMPARE(w.dir.read(QStringLiteral("res1.dat")), old);
+    QStringList left = QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    left.removeAll(QStringLiteral("filler"));
+    QCOMPARE(left, (QStringList{QStringLiteral("correct1.txt"), QStringLiteral("res1.dat")}));
+    QVERIFY(!w.state().Running);
+    QCOMPARE(w.grid()->item(0, 0)->text(), QStringLiteral("Ярина"));
+
+    // The fault mended, the window goes on and the next result is saved.
+    QVERIFY(chmod(folderName.constData(), 0700) == 0);
+    QVERIFY(chmod(resName.constData(), 0600) == 0);
+    QFile::remove(folder + QStringLiteral("/filler"));
+    w.click("ButNext");
+    w.click("But1st");
+    QCOMPARE(w.grid()->item(0, 0)->text(), QStringLiteral("Учень 1"));
+    w.answerNameDialog(QStringLiteral("Богдан"));
+    w.click("ButStart");
+    w.edit2()->setText(w.edit1()->text());
+    w.key(Qt::Key_Return);
+    QCOMPARE(w.fakes.boxes.size(), size_t(1));
+    const QByteArray saved = w.dir.read(QStringLiteral("res1.dat"));
+    QVERIFY(saved.startsWith(toCp1251Line(QStringLiteral("Богдан")) + "\r\n"));
+    QVERIFY(saved.endsWith(toCp1251Line(QStringLiteral("Учень 9")) + "\r\n900\r\n"));
+}
+
+QTEST_MAIN(TestSaveFaults)
+#include "test_savefaults.moc"
