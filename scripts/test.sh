@@ -12,3 +12,4 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 cd build-test
 ctest --output-on-failure --parallel "$(nproc)"
+bash ../scripts/fuzz.sh 20
