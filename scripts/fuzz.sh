@@ -27,9 +27,12 @@ done
 echo "Fuzzing ${targets[*]} for $seconds s each (logs in build-fuzz/runs/)"
 pids=()
 for target in "${targets[@]}"; do
+  # The regression inputs seed the run too; new inputs go to the first folder only.
+  seeds=("$out/$target/corpus")
+  [ -d fuzz/regressions/"$target" ] && seeds+=("$PWD/fuzz/regressions/$target")
   build-fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -max_len=4096 -print_final_stats=1 -artifact_prefix="$out/$target/artifacts/" \
-      "$out/$target/corpus" >"$out/$target/log" 2>&1 &
+      "${seeds[@]}" >"$out/$target/log" 2>&1 &
   pids+=($!)
 done
 
