@@ -6,9 +6,11 @@ set -euo pipefail
 build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
        libsdl2-dev libx11-dev libgl-dev fonts-liberation fonts-dejavu-core)
 # Headless test tools: X server, input, clipboard, layouts, accessibility bus, screenshots;
-# the Debian package and its checks, and the icon renderer.
+# the Debian package and its checks, and the icon renderer; clang with libFuzzer and the
+# sanitizers' runtimes for fuzzing the file readers.
 tests=(xvfb xauth xdotool xclip x11-xkb-utils dbus at-spi2-core python3 python3-gi
-       gir1.2-atspi-2.0 imagemagick dpkg-dev file desktop-file-utils appstream librsvg2-bin)
+       gir1.2-atspi-2.0 imagemagick dpkg-dev file desktop-file-utils appstream librsvg2-bin
+       clang libclang-rt-14-dev)
 
 want=("${build[@]}")
 [ "${1:-}" = "--with-tests" ] && want+=("${tests[@]}")

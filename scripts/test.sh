@@ -12,4 +12,5 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 cd build-test
 ctest --output-on-failure --parallel "$(nproc)"
+bash ../scripts/fuzz.sh 20
 bash ../tests/package/test-package.sh

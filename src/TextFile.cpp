@@ -1,9 +1,10 @@
 #include "TextFile.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 constexpr char CR = '\r';
@@ -107,14 +108,45 @@ QString fromCp1251(QByteArrayView bytes) {
 }
 
 QByteArray toCp1251Line(QStringView text) {
-    QString safe = text.toString();
-    for (QChar &c : safe)
-        if (c == QChar(CR) || c == QChar(LF) || c == QChar(EndOfText))
-            c = QLatin1Char(' ');
-    QStringEncoder encoder("windows-1251");
-    QByteArray bytes = encoder.encode(safe);
-    // The encoder writes 26 for what the code page lacks; no real 26 is left to confuse with it.
-    bytes.replace(EndOfText, '?');
+    // The decoder's own table, turned round, so that writing is the exact inverse of reading: a
+    // library encoder drops what it deems invisible (U+200D, U+FEFF) and a trailing unpaired
+    // surrogate instead of writing "?" for them.
+    using Entry = std::pair<char16_t, char>;
+    static const std::vector<Entry> upperHalf = [] {
+        std::vector<Entry> table;
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const char byte = char(b);
+            const QString c = fromCp1251(QByteArrayView(&byte, 1));
+            if (c.size() == 1 && c[0] != QChar::ReplacementCharacter)
+                table.emplace_back(c[0].unicode(), byte);
+        }
+        std::sort(table.begin(), table.end());
+        return table;
+    }();
+
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == CR || c == LF || c == EndOfText) {
+            bytes += ' ';
+        } else if (c < 0x80) {
+            bytes += char(c);
+        } else {
+            const auto found =
+                std::lower_bound(upperHalf.begin(), upperHalf.end(), c,
+                                 [](const Entry &e, char16_t key) { return e.first < key; });
+            if (found != upperHalf.end() && found->first == c) {
+                bytes += found->second;
+            } else {
+                // A character outside the BMP is one "?", not two.
+                if (text[i].isHighSurrogate() && i + 1 < text.size() &&
+                    text[i + 1].isLowSurrogate())
+                    ++i;
+                bytes += '?';
+            }
+        }
+    }
     return bytes;
 }
 

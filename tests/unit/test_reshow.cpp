@@ -379,6 +379,8 @@ void TestReShow::namesStayOneLine_data() {
                              << QStringLiteral("a b");
     QTest::newRow("outside the code page") << QStringLiteral("日本 ok") << QStringLiteral("?? ok");
     QTest::newRow("outside the BMP") << QStringLiteral("x😀") << QStringLiteral("x?");
+    QTest::newRow("zero-width characters")
+        << QStringLiteral("a\u200Db\uFEFF") << QStringLiteral("a?b?");
     QTest::newRow("in the code page") << QStringLiteral("Їжак €№") << QStringLiteral("Їжак €№");
     QTest::newRow("blanks kept") << QStringLiteral("  x  ") << QStringLiteral("  x  ");
     QTest::newRow("empty") << QString() << QString();

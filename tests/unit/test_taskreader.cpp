@@ -158,6 +158,16 @@ void TestTaskReader::namesStayOneLine_data() {
                              << QByteArray("a b");
     QTest::newRow("outside the code page") << QStringLiteral("日本 ü") << QByteArray("?? ?");
     QTest::newRow("outside the BMP") << QStringLiteral("x😀y") << QByteArray("x?y");
+    // Characters a converter may treat as invisible, and unpaired surrogates, are lacking too.
+    QTest::newRow("zero-width joiner") << QStringLiteral("a\u200Db") << QByteArray("a?b");
+    QTest::newRow("byte order mark") << QStringLiteral("\uFEFFa\uFEFF") << QByteArray("?a?");
+    QTest::newRow("high surrogate at the end")
+        << QString::fromUtf16(u"x\xD83D") << QByteArray("x?");
+    QTest::newRow("low surrogate alone") << QString::fromUtf16(u"\xDE00x") << QByteArray("?x");
+    QByteArray upperHalf;
+    for (int b = 0x80; b <= 0xFF; ++b)
+        upperHalf.append(char(b));
+    QTest::newRow("every byte of the upper half") << fromCp1251(upperHalf) << upperHalf;
 }
 
 void TestTaskReader::namesStayOneLine() {
