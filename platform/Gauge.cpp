@@ -60,8 +60,12 @@ QString Gauge::text() const {
 
 void Gauge::changed() {
     // The base keeps a copy for assistive technology, which reads the value and range from it.
+    // Its setValue would repaint at once, and the panels beneath with it; one deferred update
+    // per change is enough.
+    setUpdatesEnabled(false);
     QProgressBar::setRange(toInt(min_), toInt(max_));
     QProgressBar::setValue(toInt(progress_));
+    setUpdatesEnabled(true);
     setAccessibleDescription(text());
     update();
 }
