@@ -13,11 +13,14 @@ namespace platform {
 void reportCurrentException();
 
 // Runs one event handler; whatever it throws goes to the error report and no further.
-template <typename Handler> void guarded(Handler &&handler) {
+// Returns whether the handler ran to its end.
+template <typename Handler> bool guarded(Handler &&handler) {
     try {
         std::forward<Handler>(handler)();
+        return true;
     } catch (...) {
         reportCurrentException();
+        return false;
     }
 }
 

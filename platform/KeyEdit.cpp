@@ -75,20 +75,8 @@ std::optional<QChar> KeyEdit::characterOf(const QKeyEvent &event) {
     return c;
 }
 
-bool KeyEdit::press(QChar key) {
-    if (!OnKeyPress)
-        return true;
-    try {
-        OnKeyPress(key);
-        return true;
-    } catch (...) {
-        reportCurrentException();
-        return false;
-    }
-}
-
 void KeyEdit::keyPressEvent(QKeyEvent *event) {
-    try {
+    const bool handled = guarded([this, event] {
         if (OnKeyDown)
             OnKeyDown(event->key(), event->modifiers());
         if (const auto c = characterOf(*event); c && OnKeyPress) {
@@ -98,8 +86,8 @@ void KeyEdit::keyPressEvent(QKeyEvent *event) {
                 for (qsizetype i = 1; i < event->text().size(); ++i)
                     OnKeyPress(event->text().at(i));
         }
-    } catch (...) {
-        reportCurrentException();
+    });
+    if (!handled) {
         event->accept();
         return;
     }
@@ -115,7 +103,7 @@ void KeyEdit::inputMethodEvent(QInputMethodEvent *event) {
     // Committed text arrives one character at a time, as typed keys would.
     bool first = true;
     for (const QChar c : commit) {
-        if (!press(c))
+        if (OnKeyPress && !guarded([this, c] { OnKeyPress(c); }))
             return;
         QInputMethodEvent single;
         if (first)

@@ -37,8 +37,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    bool press(QChar key);
-
     QMenu *popup_ = nullptr;
 };
 

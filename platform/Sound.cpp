@@ -74,10 +74,6 @@ void stop() {
     }
 }
 
-void cleanUp() {
-    closeAudio();
-}
-
 bool audioReady() {
     Player &p = player();
     if (p.audio == Audio::Untried && !sdl())
@@ -85,7 +81,7 @@ bool audioReady() {
     if (p.audio == Audio::Untried) {
         p.audio = sdl()->InitSubSystem(SDL_INIT_AUDIO) == 0 ? Audio::Ready : Audio::Missing;
         if (p.audio == Audio::Ready && !p.cleanupRegistered && QCoreApplication::instance()) {
-            qAddPostRoutine(cleanUp);
+            qAddPostRoutine(closeAudio);
             p.cleanupRegistered = true;
         }
     }

@@ -94,9 +94,9 @@ qint64 LineReader::skipLine() {
 qint64 LineReader::lengthOfFirstLines() {
     qint64 total = 0;
     while (!atEnd()) {
-        consumeLine([&total](const char *, qsizetype n) { total += n; });
+        total += skipLine();
         if (!atEnd())
-            consumeLine([](const char *, qsizetype) {});
+            skipLine();
     }
     return total;
 }

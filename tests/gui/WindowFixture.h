@@ -15,6 +15,14 @@
 
 #include <memory>
 
+// The lines of a file as the program writes them, each ended by CR LF.
+inline QStringList Lines(const QByteArray &bytes) {
+    QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 struct WindowFixture {
     TempWorkDir dir;
     FakeServices fakes;

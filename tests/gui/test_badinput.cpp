@@ -18,13 +18,6 @@ QByteArray Noise(qsizetype size, quint32 seed) {
     return bytes;
 }
 
-QStringList Lines(const QByteArray &bytes) {
-    QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 // Presses Enter on a wrong line once, then makes each line right and presses Enter until the run
 // ends; returns how many lines it made right, or -1 if the run outlasts `limit` lines.
 int SolveToEnd(WindowFixture &w, int limit) {

@@ -22,13 +22,6 @@ QByteArray TableOf(std::int32_t score) {
     return joinLines(lines);
 }
 
-QStringList Lines(const QByteArray &bytes) {
-    QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 } // namespace
 
 class TestResultsWindow : public QObject {
