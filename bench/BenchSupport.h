@@ -2,7 +2,7 @@
 // Windows-1251, statistics and the table row format of bench/run.sh.
 #pragma once
 
-#include "Platform.h"
+#include "Services.h"
 
 #include <QByteArray>
 #include <QString>

@@ -105,8 +105,8 @@ std::optional<Samples> measure(qsizetype length, int keys) {
     TForm1 form;
     if (!showActive(&form))
         return std::nullopt;
-    auto *edit1 = form.findChild<platform::KeyEdit *>(QStringLiteral("Edit1"));
-    auto *edit2 = form.findChild<platform::KeyEdit *>(QStringLiteral("Edit2"));
+    auto *edit1 = form.findChild<controls::KeyEdit *>(QStringLiteral("Edit1"));
+    auto *edit2 = form.findChild<controls::KeyEdit *>(QStringLiteral("Edit2"));
     if (!edit1 || !edit2)
         return std::nullopt;
     // A line edit holds 32767 characters unless told otherwise; longer lines would be cut short.
@@ -172,8 +172,8 @@ std::optional<Samples> measure(qsizetype length, int keys) {
 } // namespace
 
 int main(int argc, char **argv) {
-    platform::Application app(argc, argv);
-    platform::substituteWindowsFonts();
+    Application app(argc, argv);
+    substituteWindowsFonts();
     const int keys = argc > 1 ? std::max(2, std::atoi(argv[1])) : 400;
 
     bench::SilentServices silent;

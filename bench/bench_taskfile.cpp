@@ -83,7 +83,7 @@ double median(std::vector<double> v) {
 int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    platform::Application app(argc, argv);
+    Application app(argc, argv);
     const qint64 megabytes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 

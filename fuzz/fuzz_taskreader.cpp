@@ -1,7 +1,7 @@
 // Any bytes as a task file, read pair by pair to its end and checked against the line rules
 // applied to the whole text at once; a second, padded copy puts a read-buffer boundary inside it.
 #include "FuzzCheck.h"
-#include "Platform.h"
+#include "Services.h"
 #include "TextFile.h"
 #include "Threads.h"
 

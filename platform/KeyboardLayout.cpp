@@ -1,6 +1,6 @@
 #include "KeyboardLayout.h"
 
-#include "Platform.h"
+#include "Vocabulary.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>

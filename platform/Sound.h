@@ -1,7 +1,7 @@
 // The two sound clips carried in the program's resources, played through SDL2 audio.
 #pragma once
 
-#include "Platform.h"
+#include "Vocabulary.h"
 
 #include <QByteArray>
 #include <QString>

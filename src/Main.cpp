@@ -8,6 +8,7 @@
 #include "ErrorReport.h"
 #include "Gauge.h"
 #include "KeyEdit.h"
+#include "Services.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -74,7 +75,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1) {
 
     const auto onClick = [this](QPushButton *button, void (TForm1::*handler)()) {
         connect(button, &QPushButton::clicked, this,
-                [this, handler] { platform::guarded([this, handler] { (this->*handler)(); }); });
+                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
     onClick(ui->But1st, &TForm1::But1stClick);
     onClick(ui->But2nd, &TForm1::But2ndClick);
@@ -82,9 +83,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1) {
     onClick(ui->But4th, &TForm1::But4thClick);
     onClick(ui->ButNext, &TForm1::ButNextClick);
     onClick(ui->ButStart, &TForm1::ButStartClick);
-    ui->Edit2->OnKeyPress = [this](QChar key) { Edit2KeyPress(key); };
+    ui->Edit2->OnKeyPress = [this](QChar key) { return guarded([&] { Edit2KeyPress(key); }); };
     ui->Edit2->OnKeyDown = [this](int key, Qt::KeyboardModifiers shift) {
-        Edit2KeyDown(key, shift);
+        return guarded([&] { Edit2KeyDown(key, shift); });
     };
 
     timer1_.setInterval(200);
@@ -273,7 +274,7 @@ void TForm1::ButStartClick() {
         TaskFileMissing(fileName);
         return;
     }
-    platform::Gauge *gauge = ui->Gauge;
+    controls::Gauge *gauge = ui->Gauge;
     gauge->setMinValue(0);
     gauge->setMaxValue(0);
     gauge->setProgress(0);
@@ -312,7 +313,7 @@ void TForm1::ButStartClick() {
 
 void TForm1::Edit2KeyPress(QChar Key) {
     TrainerState &t = Trainer();
-    platform::KeyEdit *edit2 = ui->Edit2;
+    controls::KeyEdit *edit2 = ui->Edit2;
 
     // Overwrite is emulated: the character after the caret is selected, so the key replaces it.
     if (!t.InsertMode && !edit2->hasSelectedText()) {
@@ -358,7 +359,7 @@ void TForm1::EndOfRun() {
     ui->ButNext->show();
     // A result that cannot be saved is reported, and the run still ends: the table in memory
     // holds it and is shown, and the window can be left by Menu as after any run.
-    platform::guarded([this] { RecordResult(); });
+    guarded([this] { RecordResult(); });
     // The dialogs of the record took the keyboard; Menu is where it goes back to.
     activateWindow();
     ui->ButNext->setFocus();
@@ -428,6 +429,6 @@ void TForm1::FormCloseQuery() {
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {
-    platform::guarded([this] { FormCloseQuery(); });
+    guarded([this] { FormCloseQuery(); });
     event->accept();
 }

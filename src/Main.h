@@ -1,8 +1,8 @@
 // The main window: the choice of exercise, the drill, its clocks and the results display.
 #pragma once
 
-#include "Platform.h"
 #include "ReShow.h"
+#include "Vocabulary.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -55,7 +55,7 @@ bool TAboutForm::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (watched == ui->Edit1) {
-            if (const auto c = platform::KeyEdit::characterOf(*key))
+            if (const auto c = controls::KeyEdit::characterOf(*key))
                 Edit1KeyPress(*c);
             // The field still gets the key.
             return false;

@@ -3,8 +3,8 @@
 #include "Main.h"
 
 int main(int argc, char **argv) {
-    platform::Application app(argc, argv);
-    platform::substituteWindowsFonts();
+    Application app(argc, argv);
+    substituteWindowsFonts();
     TForm1 Form1;
     Form1.show();
     app.exec();

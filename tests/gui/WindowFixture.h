@@ -47,9 +47,9 @@ struct WindowFixture {
             qFatal("no control %s", name);
         return w;
     }
-    platform::KeyEdit *edit1() const { return get<platform::KeyEdit>("Edit1"); }
-    platform::KeyEdit *edit2() const { return get<platform::KeyEdit>("Edit2"); }
-    platform::Gauge *gauge() const { return get<platform::Gauge>("Gauge"); }
+    controls::KeyEdit *edit1() const { return get<controls::KeyEdit>("Edit1"); }
+    controls::KeyEdit *edit2() const { return get<controls::KeyEdit>("Edit2"); }
+    controls::Gauge *gauge() const { return get<controls::Gauge>("Gauge"); }
     QTableWidget *grid() const { return get<QTableWidget>("StringGrid1"); }
     QString shown(const char *label) const { return get<QLabel>(label)->text(); }
 

@@ -1,6 +1,7 @@
 // The score clock, the layout and insert indicators, the Insert key and the copy guard.
 #include "WindowFixture.h"
 
+#include "RealServices.h"
 #include "Shape.h"
 
 #include <QClipboard>
@@ -107,7 +108,7 @@ void TestClocks::insertKey() {
     WindowFixture w;
     w.task(1, Pair);
     w.start();
-    auto *lamp = w.get<platform::Shape>("spInsert");
+    auto *lamp = w.get<controls::Shape>("spInsert");
     w.form->Timer1Timer();
     QCOMPARE(lamp->brushColor(), QColor(0, 128, 0));
     w.key(Qt::Key_Insert, Qt::KeyboardModifiers(modifiers));
@@ -158,7 +159,7 @@ void TestClocks::contextMenuOffersNothing() {
     QMenu *menu = w.form->PopupMenu();
     QCOMPARE(menu->actions().size(), 1);
     QCOMPARE(menu->actions().front()->text(), QStringLiteral("Не обманюй!"));
-    for (platform::KeyEdit *edit : {w.edit1(), w.edit2()}) {
+    for (controls::KeyEdit *edit : {w.edit1(), w.edit2()}) {
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                                 edit->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(edit, &event);
@@ -176,7 +177,7 @@ void TestClocks::noPasteByMouse() {
     WindowFixture w;
     w.task(1, Pair);
     w.start();
-    for (platform::KeyEdit *edit : {w.edit1(), w.edit2()})
+    for (controls::KeyEdit *edit : {w.edit1(), w.edit2()})
         QVERIFY(!edit->acceptDrops());
     QGuiApplication::clipboard()->setText(QStringLiteral("вставка"), QClipboard::Selection);
     QGuiApplication::clipboard()->setText(QStringLiteral("вставка"));

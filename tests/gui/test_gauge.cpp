@@ -37,7 +37,7 @@ void TestGauge::percentage() {
     QFETCH(qint64, progress);
     QFETCH(qint64, kept);
     QFETCH(QString, shown);
-    platform::Gauge gauge;
+    controls::Gauge gauge;
     gauge.setMaxValue(max);
     gauge.setProgress(progress);
     QCOMPARE(gauge.progress(), kept);
@@ -45,7 +45,7 @@ void TestGauge::percentage() {
 }
 
 void TestGauge::figureInvertsWhatLiesBeneath() {
-    platform::Gauge gauge;
+    controls::Gauge gauge;
     gauge.resize(489, 25);
     QFont font = gauge.font();
     font.setPixelSize(16);

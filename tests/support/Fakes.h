@@ -1,7 +1,7 @@
 // Test doubles for the platform services and a private working folder per test.
 #pragma once
 
-#include "Platform.h"
+#include "Services.h"
 
 #include <QByteArray>
 #include <QString>

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+class QIODevice;
+
 // One entry of a top ten.
 struct TElemRes {
     QString Name;
@@ -23,6 +25,9 @@ void LoadResults(TResults &Table, const QString &KindText);
 void SortResults(TResults &Table);
 // The largest score of the table, never below -1.
 std::int32_t WorstScore(const TResults &Table);
+// Writes the table as its file holds it: 20 lines, CR LF, Windows-1251. False when the device
+// took less than all of it.
+bool WriteResults(QIODevice &Device, const TResults &Table);
 // Inserts Entry in order and rewrites the kind's results file; throws IoError if saving fails.
 void AddResult(TResults &Table, const TElemRes &Entry, const QString &KindText);
 

@@ -1,9 +1,9 @@
 // A single-line edit that reports its keys the way a Windows edit line does: OnKeyDown for every
 // key that goes down while it has the focus, OnKeyPress for every character it is about to
-// receive, before the character takes effect. An error escaping either handler goes to the error
-// report, and the key is then not handled further. It never selects its text on receiving the
-// focus, shows its own context menu in place of the edit menu, and takes no text by middle click or
-// drop.
+// receive, before the character takes effect. A handler that returns false has not run to its
+// end (its error was reported), and the key is then not handled further. It never selects its text
+// on receiving the focus, shows its own context menu in place of the edit menu, and takes no text
+// by middle click or drop.
 #pragma once
 
 #include <QLineEdit>
@@ -13,7 +13,7 @@
 
 class QMenu;
 
-namespace platform {
+namespace controls {
 
 class KeyEdit : public QLineEdit {
     Q_OBJECT
@@ -25,8 +25,8 @@ public:
     // The character a Windows edit would receive for this key, if any.
     static std::optional<QChar> characterOf(const QKeyEvent &event);
 
-    std::function<void(int key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
-    std::function<void(QChar key)> OnKeyPress;
+    std::function<bool(int key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
+    std::function<bool(QChar key)> OnKeyPress;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -37,7 +37,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // Runs the handlers for the key; false when one of them did not run to its end.
+    bool reportKey(const QKeyEvent &event);
+
     QMenu *popup_ = nullptr;
 };
 
-} // namespace platform
+} // namespace controls

@@ -7,8 +7,6 @@
 #include <exception>
 #include <utility>
 
-namespace platform {
-
 // Shows the error now being handled (call from inside a catch block).
 void reportCurrentException();
 
@@ -24,11 +22,10 @@ template <typename Handler> bool guarded(Handler &&handler) {
     }
 }
 
-// A QApplication whose event delivery ends in the error report rather than in terminate().
+// The trainer's QApplication: it puts the real platform services in place, and its event
+// delivery ends in the error report rather than in terminate().
 class Application : public QApplication {
 public:
-    Application(int &argc, char **argv) : QApplication(argc, argv) {}
+    Application(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };
-
-} // namespace platform

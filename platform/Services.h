@@ -3,31 +3,14 @@
 // the clipboard, the keyboard layout and sound.
 #pragma once
 
+#include "Vocabulary.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 
 namespace platform {
-
-// UTC time of day; the trainer never needs the date.
-struct UtcTime {
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    int millisecond = 0;
-};
-
-enum class MessageIcon { Error, Warning };
-
-enum class SoundClip { Finish, NotFinish };
-
-// Windows language identifiers of the layouts the trainer names.
-namespace language {
-constexpr std::uint16_t EnglishUS = 0x0409;
-constexpr std::uint16_t Russian = 0x0419;
-constexpr std::uint16_t Ukrainian = 0x0422;
-} // namespace language
 
 struct Services {
     std::function<UtcTime()> utcTimeOfDay;
@@ -45,10 +28,11 @@ struct Services {
     std::function<void(SoundClip clip, bool synchronous)> playSound;
 };
 
-// The table in force. Starts with the real services.
-Services &services();
+// The services that need no window system: the clock and the end of the process are the real
+// ones; a box is a line on standard error, and the rest are silent.
+Services coreServices();
 
-// The real services, for a test that wants to put one of them back.
-Services realServices();
+// The table in force: the core services until the window's application installs the real ones.
+Services &services();
 
 } // namespace platform

@@ -109,6 +109,17 @@ std::int32_t WorstScore(const TResults &Table) {
     return worst;
 }
 
+bool WriteResults(QIODevice &Device, const TResults &Table) {
+    std::vector<QByteArray> lines;
+    lines.reserve(2 * Table.size());
+    for (const TElemRes &e : Table) {
+        lines.push_back(toCp1251Line(e.Name));
+        lines.push_back(QByteArray::number(e.Score));
+    }
+    const QByteArray bytes = joinLines(lines);
+    return Device.write(bytes) == bytes.size();
+}
+
 void AddResult(TResults &Table, const TElemRes &Entry, const QString &KindText) {
     const auto p = std::find_if(Table.begin(), Table.end(),
                                 [&Entry](const TElemRes &e) { return e.Score > Entry.Score; });
@@ -117,14 +128,6 @@ void AddResult(TResults &Table, const TElemRes &Entry, const QString &KindText) 
         std::move_backward(p, Table.end() - 1, Table.end());
         *p = Entry;
     }
-
-    std::vector<QByteArray> lines;
-    lines.reserve(2 * Table.size());
-    for (const TElemRes &e : Table) {
-        lines.push_back(toCp1251Line(e.Name));
-        lines.push_back(QByteArray::number(e.Score));
-    }
-    const QByteArray bytes = joinLines(lines);
 
     // Written beside the old file and renamed over it, so a failed save leaves the old one whole.
     // Unbuffered: QSaveFile::commit ignores a failing flush and would rename a short file into
@@ -142,7 +145,7 @@ void AddResult(TResults &Table, const TElemRes &Entry, const QString &KindText) 
     };
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail();
-    if (file.write(bytes) != bytes.size())
+    if (!WriteResults(file, Table))
         fail();
     if (!file.commit())
         fail();

@@ -1,11 +1,10 @@
 #include "ErrorReport.h"
 
-#include "Platform.h"
+#include "RealServices.h"
+#include "Services.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-
-namespace platform {
 
 void reportCurrentException() {
     QString text = QStringLiteral("Unknown error");
@@ -16,7 +15,11 @@ void reportCurrentException() {
     } catch (...) {
     }
     const QString caption = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    services().messageBox(text, caption, MessageIcon::Error);
+    platform::services().messageBox(text, caption, platform::MessageIcon::Error);
+}
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) {
+    platform::installRealServices();
 }
 
 bool Application::notify(QObject *receiver, QEvent *event) {
@@ -27,5 +30,3 @@ bool Application::notify(QObject *receiver, QEvent *event) {
         return true;
     }
 }
-
-} // namespace platform

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-namespace platform {
+namespace controls {
 
 Shape::Shape(QWidget *parent) : QWidget(parent) {}
 
@@ -19,4 +19,4 @@ void Shape::paintEvent(QPaintEvent *) {
     p.fillRect(rect().adjusted(1, 1, -1, -1), brush_);
 }
 
-} // namespace platform
+} // namespace controls

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace platform {
+namespace controls {
 
 namespace {
 int toInt(qint64 v) {
@@ -88,4 +88,4 @@ void Gauge::paintEvent(QPaintEvent *) {
     p.drawText(inner, Qt::AlignCenter, text());
 }
 
-} // namespace platform
+} // namespace controls

@@ -4,7 +4,7 @@
 
 #include <QProgressBar>
 
-namespace platform {
+namespace controls {
 
 class Gauge : public QProgressBar {
     Q_OBJECT
@@ -35,4 +35,4 @@ private:
     qint64 progress_ = 0;
 };
 
-} // namespace platform
+} // namespace controls

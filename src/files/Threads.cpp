@@ -1,6 +1,6 @@
 #include "Threads.h"
 
-#include "Platform.h"
+#include "Services.h"
 #include "TextFile.h"
 
 #include <memory>

@@ -1,7 +1,5 @@
 #include "KeyEdit.h"
 
-#include "ErrorReport.h"
-
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -10,7 +8,7 @@
 
 #include <limits>
 
-namespace platform {
+namespace controls {
 
 KeyEdit::KeyEdit(QWidget *parent) : QLineEdit(parent) {
     setAcceptDrops(false);
@@ -75,19 +73,24 @@ std::optional<QChar> KeyEdit::characterOf(const QKeyEvent &event) {
     return c;
 }
 
+bool KeyEdit::reportKey(const QKeyEvent &event) {
+    if (OnKeyDown && !OnKeyDown(event.key(), event.modifiers()))
+        return false;
+    const auto c = characterOf(event);
+    if (!c || !OnKeyPress)
+        return true;
+    if (!OnKeyPress(*c))
+        return false;
+    // Characters beyond the first of a composed key each count as typed.
+    if (!(event.modifiers() & Qt::ControlModifier) && c->unicode() >= 0x20)
+        for (qsizetype i = 1; i < event.text().size(); ++i)
+            if (!OnKeyPress(event.text().at(i)))
+                return false;
+    return true;
+}
+
 void KeyEdit::keyPressEvent(QKeyEvent *event) {
-    const bool handled = guarded([this, event] {
-        if (OnKeyDown)
-            OnKeyDown(event->key(), event->modifiers());
-        if (const auto c = characterOf(*event); c && OnKeyPress) {
-            OnKeyPress(*c);
-            // Characters beyond the first of a composed key each count as typed.
-            if (!(event->modifiers() & Qt::ControlModifier) && c->unicode() >= 0x20)
-                for (qsizetype i = 1; i < event->text().size(); ++i)
-                    OnKeyPress(event->text().at(i));
-        }
-    });
-    if (!handled) {
+    if (!reportKey(*event)) {
         event->accept();
         return;
     }
@@ -103,7 +106,7 @@ void KeyEdit::inputMethodEvent(QInputMethodEvent *event) {
     // Committed text arrives one character at a time, as typed keys would.
     bool first = true;
     for (const QChar c : commit) {
-        if (OnKeyPress && !guarded([this, c] { OnKeyPress(c); }))
+        if (OnKeyPress && !OnKeyPress(c))
             return;
         QInputMethodEvent single;
         if (first)
@@ -160,4 +163,4 @@ void KeyEdit::mouseReleaseEvent(QMouseEvent *event) {
     QLineEdit::mouseReleaseEvent(event);
 }
 
-} // namespace platform
+} // namespace controls

@@ -4,7 +4,7 @@
 #include <QColor>
 #include <QWidget>
 
-namespace platform {
+namespace controls {
 
 class Shape : public QWidget {
     Q_OBJECT
@@ -21,4 +21,4 @@ private:
     QColor brush_ = Qt::white;
 };
 
-} // namespace platform
+} // namespace controls

@@ -1,0 +1,14 @@
+// The real platform services: Qt's window system, X11 and SDL2 behind the services table.
+#pragma once
+
+#include "Services.h"
+
+namespace platform {
+
+// The real services, for a test that wants to put one of them back.
+Services realServices();
+
+// Puts the real services in the table; needs the application object.
+void installRealServices();
+
+} // namespace platform
