@@ -79,6 +79,8 @@ bool audioReady() {
     if (p.audio == Audio::Untried && !sdl())
         p.audio = Audio::Missing;
     if (p.audio == Audio::Untried) {
+        // SDL would otherwise take SIGINT and SIGTERM for an event queue that nobody reads.
+        sdl()->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         p.audio = sdl()->InitSubSystem(SDL_INIT_AUDIO) == 0 ? Audio::Ready : Audio::Missing;
         if (p.audio == Audio::Ready && !p.cleanupRegistered && QCoreApplication::instance()) {
             qAddPostRoutine(closeAudio);

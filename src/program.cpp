@@ -1,11 +1,14 @@
+#include "EndSignals.h"
 #include "ErrorReport.h"
 #include "Fonts.h"
 #include "Main.h"
 
 int main(int argc, char **argv) {
+    platform::catchEndSignals();
     Application app(argc, argv);
     substituteWindowsFonts();
     TForm1 Form1;
+    platform::closeOnEndSignals(&Form1);
     Form1.show();
     app.exec();
     return 0;

@@ -649,15 +649,16 @@ class Session:
 
     # -- the program
 
-    def start(self, files=None, audio=True):
-        """Starts the program in a fresh folder holding files (name -> bytes or str)."""
-        program = Program(self, files or {}, audio)
+    def start(self, files=None, audio=True, env=None):
+        """Starts the program in a fresh folder holding files (name -> bytes or str), with env
+        added to its environment."""
+        program = Program(self, files or {}, audio, env or {})
         self.programs.append(program)
         return program
 
 
 class Program:
-    def __init__(self, session, files, audio):
+    def __init__(self, session, files, audio, extra_env):
         self.session = session
         self.index = len(session.programs) + 1
         self.folder = os.path.join(session.root, f"run{self.index}")
@@ -675,6 +676,7 @@ class Program:
             "SDL_AUDIODRIVER": "disk" if audio else "dummy",
             "SDL_DISKAUDIOFILE": self.audio_path,
         })
+        env.update(extra_env)
         with open(self.log_path, "wb") as log:
             self.process = subprocess.Popen([session.program_path], cwd=self.folder, env=env,
                                             stdin=subprocess.DEVNULL, stdout=log,

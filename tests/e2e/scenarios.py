@@ -558,7 +558,7 @@ def main():
     # One session a process: each further scenario runs in a process of its own.
     failed = 0
     for name in args.names:
-        command = [sys.executable, __file__, "--program", args.program, name]
+        command = [sys.executable, sys.argv[0], "--program", args.program, name]
         if args.artifacts:
             command[2:2] = ["--artifacts", args.artifacts]
         failed += subprocess.run(command).returncode != 0

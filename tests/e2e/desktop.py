@@ -1,0 +1,159 @@
+#!/usr/bin/python3
+"""End-to-end scenarios of the trainer among today's desktops: the signals that end a session.
+
+    desktop.py --program PATH [--artifacts DIR] SCENARIO...
+    desktop.py --list
+
+Runs as scenarios.py does (one session a process, exit 77 when a tool is missing); the scenarios
+here join that script's list.
+"""
+
+import os
+import signal
+import sys
+import time
+
+import harness
+from harness import DEFAULT_ENTRY, check, check_equal, cp1251_lines, parse_results, \
+    results_file, wait_until
+from scenarios import choose_and_start, main, name_dialog_enter, scenario
+
+# The closing clip: one second of 8-bit mono at 11025 Hz.
+CLOSING_CLIP = 1.0
+# A program that is told to end ends within this after what it still has to do.
+GRACE = 1.0
+SLOW_SAVE = 1.5
+
+
+def end_by(p, signum, what, within, figures, still=None):
+    """Sends the signal and checks that the program ends cleanly within `within` seconds, and
+    that still() held right after the signal went, if given."""
+    sent = time.monotonic()
+    os.kill(p.pid, signum)
+    if still is not None:
+        check(still(), f"{what}: over before the signal was sent")
+    code = p.exit_code(timeout=within + 30)
+    took = time.monotonic() - sent
+    figures.append(f"{what}: {took:.2f} s")
+    check_equal(code, 0, f"exit code after {signal.Signals(signum).name} {what}")
+    check(took <= within, f"{signal.Signals(signum).name} {what}: ended after {took:.2f} s, "
+                          f"more than {within:.1f} s")
+
+
+def finish_run(session, p):
+    """The task's one pair is already right: Enter ends the run."""
+    choose_and_start(p, "But1st")
+    session.key("Return")
+
+
+def signal_in_every_state(session, signum):
+    """The signal ends the program as the close box does, with exit code 0 and the results file
+    whole: at once in the menu, after the closing clip during a run (also once sounds have
+    played), and once the handler under way has run to its end while the name dialog or a
+    message box is open or a save is under way."""
+    name = signal.Signals(signum).name
+    task = {"correct1.txt": cp1251_lines("ok", "ok")}
+    figures = []
+    Role = session.Atspi.Role
+
+    # The menu of a program that has played no sound.
+    p = session.start(task).wait_window()
+    end_by(p, signum, "in the menu", GRACE, figures)
+    check(p.audio() is None, "a sound played on ending in the menu")
+
+    # A run, once a finished one has played its clip: the closing clip, then the end.
+    p = session.start(task).wait_window()
+    finish_run(session, p)
+    name_dialog_enter(p, "Оля")
+    p.wait_showing("ButNext")
+    saved = p.file("res1.dat")
+    p.activate()
+    p.click("ButNext")
+    p.wait_showing("But1st")
+    choose_and_start(p, "But1st")
+    end_by(p, signum, "during a run", CLOSING_CLIP + GRACE, figures)
+    span, peak = harness.audible_span(p.audio(), "u8")
+    check(0.9 <= span <= 1.1 and peak > 0.1,
+          f"closing clip on {name}: {span:.2f} s audible at peak {peak:.2f}")
+    check_equal(p.file("res1.dat"), saved, "res1.dat after ending during a second run")
+
+    # The name dialog, a name half typed: closed as by its close box, which keeps the name of
+    # before (none yet), so the result is saved under an empty name.
+    p = session.start(task).wait_window()
+    finish_run(session, p)
+    dialog = p.wait_dialog(Role.DIALOG, harness.NAME_DIALOG_CAPTION)
+    field = p.screen.find(Role.TEXT, root=dialog)
+    wait_until(lambda: p.screen.focused(field), "the focus in the name field")
+    session.type_text("Тар")
+    wait_until(lambda: p.screen.text(field) == "Тар", "the name field to read 'Тар'")
+    end_by(p, signum, "in the name dialog", GRACE, figures)
+    entries = parse_results(p.file("res1.dat"))
+    check_equal(entries[1:], [DEFAULT_ENTRY] * 9, "res1.dat after ending in the name dialog")
+    check_equal(entries[0][0], "", "name saved on ending in the name dialog")
+
+    # The message box of a score too high to enter the table.
+    best = results_file([("A", 0)] * 10)
+    p = session.start(dict(task, **{"res1.dat": best})).wait_window()
+    finish_run(session, p)
+    p.message_box()
+    end_by(p, signum, "with a message box open", GRACE, figures)
+    check_equal(p.file("res1.dat"), best, "res1.dat after ending with the message box open")
+
+    # A save under way: it completes, and then the program ends.
+    before = results_file([("Б", 50)] + [DEFAULT_ENTRY] * 9)
+    slow = os.environ.get("LORVIN_E2E_SLOW_RENAME")
+    check(slow and os.path.exists(slow), "LORVIN_E2E_SLOW_RENAME names no preload library")
+    p = session.start(dict(task, **{"res1.dat": before}), env={
+        "LD_PRELOAD": slow,
+        "LORVIN_SLOW_RENAME": "res1.dat",
+        "LORVIN_SLOW_RENAME_MS": str(int(SLOW_SAVE * 1000)),
+        # The preloaded library comes before the sanitizers' runtime.
+        "ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                               "verify_asan_link_order=0"])),
+    }).wait_window()
+    finish_run(session, p)
+    dialog = p.wait_dialog(Role.DIALOG, harness.NAME_DIALOG_CAPTION)
+    field = p.screen.find(Role.TEXT, root=dialog)
+    wait_until(lambda: p.screen.focused(field), "the focus in the name field")
+    session.type_text("Ян")
+    wait_until(lambda: p.screen.text(field) == "Ян", "the name field to read 'Ян'")
+    # The program answers no screen reader while it saves: the file system tells.
+    session.key("Return")
+    mark = os.path.join(p.folder, "res1.dat.saving")
+    wait_until(lambda: os.path.exists(mark), "the save to be under way")
+    end_by(p, signum, "during a save", SLOW_SAVE + GRACE, figures,
+           still=lambda: os.path.exists(mark))
+    entries = parse_results(p.file("res1.dat"))
+    check_equal(entries[1], ("Б", 50), "the old entry after ending during a save")
+    check_equal(entries[0][0], "Ян", "the new entry after ending during a save")
+
+    # Finished, the finish clip still playing.
+    p = session.start(task).wait_window()
+    finish_run(session, p)
+    name_dialog_enter(p, "Ія")
+    p.wait_showing("ButNext")
+    playing = "while the finish clip plays" if p.audio_size() < 2.7 * 11025 * 2 else \
+        "once finished"
+    end_by(p, signum, playing, GRACE, figures)
+    check_equal(parse_results(p.file("res1.dat"))[0][0], "Ія", "name saved before the signal")
+
+    print(f"{name} ended the program: " + "; ".join(figures))
+
+
+@scenario
+def signal_int(session):
+    signal_in_every_state(session, signal.SIGINT)
+
+
+@scenario
+def signal_term(session):
+    signal_in_every_state(session, signal.SIGTERM)
+
+
+@scenario
+def signal_hup(session):
+    signal_in_every_state(session, signal.SIGHUP)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
