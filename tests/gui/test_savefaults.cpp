@@ -88,7 +88,7 @@ void TestSaveFaults::faultyDisk() {
         // A small file system of the test's own, seen by this process only.
         if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0 ||
             mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            QSKIP("no private mount namespace here; a short write is tested in test_reshow");
+            QSKIP("no private mount namespace here; test_reshow writes to failing devices");
         QVERIFY(mount("lorvin-full", folderName.constData(), "tmpfs", 0, "size=64k") == 0);
         mounted = true;
         QDir::setCurrent(folder);

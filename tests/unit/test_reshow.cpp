@@ -1,3 +1,4 @@
+#include "FailingDevice.h"
 #include "Fakes.h"
 #include "ReShow.h"
 #include "TextFile.h"
@@ -75,6 +76,8 @@ private slots:
     void add_data();
     void add();
     void addWritesExactBytes();
+    void writeToFailingDevice_data();
+    void writeToFailingDevice();
     void failedSaveKeepsOldFile();
     void saveOverDirectoryFails();
     void killedWhileSavingLeavesAWholeFile();
@@ -277,12 +280,51 @@ void TestReShow::addWritesExactBytes() {
              QStringList{"res4.dat"});
 }
 
+namespace {
+// A table in its order, not sorted: the writer writes what it is given.
+const TResults WrittenTable = {{{QStringLiteral("Іван"), -7},
+                                {QStringLiteral("Оксана Ґудзь"), 74},
+                                {QString(), 100},
+                                {QStringLiteral("Bob"), 5000},
+                                {None, 99999},
+                                {None, 99999},
+                                {None, 99999},
+                                {None, 99999},
+                                {None, 99999},
+                                {None, 99999}}};
+const QByteArray WrittenBytes = "\xB2\xE2\xE0\xED\r\n-7\r\n"
+                                "\xCE\xEA\xF1\xE0\xED\xE0 \xA5\xF3\xE4\xE7\xFC\r\n74\r\n"
+                                "\r\n100\r\n"
+                                "Bob\r\n5000\r\n" +
+                                (NoneBytes + "\r\n99999\r\n").repeated(6);
+} // namespace
+
+void TestReShow::writeToFailingDevice_data() {
+    QTest::addColumn<FailingDevice::Failure>("failure");
+    QTest::addColumn<qint64>("failAt");
+    // Every byte of the file, and the first past its end, where nothing fails.
+    for (qint64 at = 0; at <= WrittenBytes.size(); ++at) {
+        QTest::addRow("error at %lld", at) << FailingDevice::Failure::Error << at;
+        QTest::addRow("short at %lld", at) << FailingDevice::Failure::Short << at;
+    }
+}
+
+void TestReShow::writeToFailingDevice() {
+    QFETCH(FailingDevice::Failure, failure);
+    QFETCH(qint64, failAt);
+    FailingDevice device(failAt, failure);
+    const bool whole = failAt == WrittenBytes.size();
+    QCOMPARE(WriteResults(device, WrittenTable), whole);
+    QCOMPARE(device.taken(), WrittenBytes.left(failAt));
+}
+
 void TestReShow::failedSaveKeepsOldFile() {
     TempWorkDir dir;
     const TResults before = tableOf({10, 20, 30, 40, 50, 60, 70, 80, 90, 100});
     const QByteArray old = fileOf(before);
     dir.write("res1.dat", old);
 
+    // On a real disk: the save writes beside the old file and renames over it only when whole.
     // Files may grow to a few bytes only; the write then fails with EFBIG rather than a signal.
     rlimit saved{};
     QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
