@@ -5,12 +5,18 @@
 //   bench_floor          menu-like state: timers stopped, the focus on the table (no caret).
 //   bench_floor --run    run-like state: the 200 ms and 500 ms timers running, the second line
 //                        edit focused (its caret blinks, as the trainer's edited line does).
+//   bench_floor --run --pairs FILE
+//                        the same with the lines of FILE (UTF-8, a correct and a faulty line
+//                        for each pair): the first pair is shown, and Enter with the two lines
+//                        equal shows the next, as the trainer's next pair; the reference for
+//                        key to pixels.
 //
 // The line edits carry the face the trainer's edit lines must have (Arial, 21 pixels), empty in
 // the menu-like state and holding a task-like line in the run-like one. The timers do the visible
 // part of the trainer's work: the 200 ms one sets a two-letter code (unchanged after the first
 // tick) and the 500 ms one shows a new number each time.
 #include <QApplication>
+#include <QFile>
 #include <QFont>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,11 +26,23 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
 #include <cstring>
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const bool run = argc > 1 && std::strcmp(argv[1], "--run") == 0;
+    QStringList pairs;
+    if (run && argc > 3 && std::strcmp(argv[2], "--pairs") == 0) {
+        QFile f(QString::fromLocal8Bit(argv[3]));
+        if (!f.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "bench_floor: cannot read %s\n", argv[3]);
+            return 1;
+        }
+        pairs = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        if (pairs.size() < 2)
+            return 1;
+    }
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Тренажер редагування тексту LORVIN v1.00c"));
@@ -45,6 +63,21 @@ int main(int argc, char **argv) {
         edited->setText(QStringLiteral("Рядок завданя, у якому учень виправляе помилки, "
                                        "набраний кирилицею."));
         edited->setCursorPosition(0);
+    }
+    qsizetype next = 0;
+    const auto showPair = [&] {
+        correct->setText(pairs[next]);
+        correct->setCursorPosition(0);
+        edited->setText(pairs[next + 1]);
+        edited->setCursorPosition(0);
+        next += 2;
+    };
+    if (!pairs.isEmpty()) {
+        showPair();
+        QObject::connect(edited, &QLineEdit::returnPressed, edited, [&] {
+            if (edited->text() == correct->text() && next + 1 < pairs.size())
+                showPair();
+        });
     }
 
     auto *code = new QLabel(&window);

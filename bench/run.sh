@@ -4,7 +4,7 @@
 # The table is also left in build-bench/bench-table.md. Takes about four minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh --with-tests
+bash scripts/install-deps.sh --with-bench
 bash scripts/build.sh build-bench -DCMAKE_BUILD_TYPE=Release -DLORVIN_BENCH=ON -DLORVIN_TESTS=OFF
 
 bin=$PWD/build-bench
@@ -18,12 +18,16 @@ export XDG_RUNTIME_DIR=$work/runtime
 programs=(--trainer "$bin/src/lorvin" --floor "$bin/bench/bench_floor" --dir "$work/tasks")
 {
     model=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
-    echo "$(date -u '+%Y-%m-%d %H:%M UTC'), ${model:-unknown CPU}, $(nproc) CPUs, Linux $(uname -r)"
+    commit=$(git rev-parse --short=12 HEAD 2>/dev/null || echo unknown)
+    git diff --quiet HEAD -- 2>/dev/null || commit="$commit with uncommitted changes"
+    echo "Commit $commit; $(date -u '+%Y-%m-%d %H:%M UTC'), ${model:-unknown CPU}, $(nproc) CPUs, Linux $(uname -r)"
     echo
     echo "| figure | trainer | floor / reference | ratio | goal | met |"
     echo "|---|---|---|---|---|---|"
     "$bin/bench/xbench" startup "${programs[@]}" --runs 15
     "$bin/bench/xbench" idle "${programs[@]}" --reps 3 --seconds 10
+    "$bin/bench/xkeys" --trainer "$bin/src/lorvin" --floor "$bin/bench/bench_floor" \
+        --keys 200 --enters 60 --rounds 3
     "$bin/bench/xbench" exec -- "$bin/bench/bench_keys" 400
     (cd "$work" && QT_QPA_PLATFORM=offscreen TMPDIR=$work "$bin/bench/bench_taskfile" 200 9)
 } | tee "$bin/bench-table.md"

@@ -11,9 +11,15 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-
 tests=(xvfb xauth xdotool xclip x11-xkb-utils dbus at-spi2-core python3 python3-gi
        gir1.2-atspi-2.0 imagemagick dpkg-dev file desktop-file-utils appstream librsvg2-bin
        clang libclang-rt-14-dev)
+# Benchmarks: keys sent through XTEST and the window's pixels watched through XDamage; xterm is the
+# reference for a key's way to the screen; perf and valgrind profile it.
+bench=(libxtst-dev libxdamage-dev xterm linux-perf valgrind)
 
 want=("${build[@]}")
-[ "${1:-}" = "--with-tests" ] && want+=("${tests[@]}")
+case "${1:-}" in
+  --with-tests) want+=("${tests[@]}") ;;
+  --with-bench) want+=("${tests[@]}" "${bench[@]}") ;;
+esac
 
 missing=()
 for p in "${want[@]}"; do
