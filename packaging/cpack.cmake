@@ -18,9 +18,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 # The libraries the program links come from dpkg-shlibdeps. The rest is loaded at run time: the
-# xcb platform plugin, SDL2 (opened on the first sound as libSDL2-2.0.so.0) and the fonts that
-# stand in for the Windows ones.
+# xcb platform plugin, SDL2 (opened on the first sound as libSDL2-2.0.so.0), Qt's Ukrainian texts
+# and the fonts that stand in for the Windows ones.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libsdl2-2.0-0, fonts-liberation, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, qt6-translations-l10n, libsdl2-2.0-0, fonts-liberation, fonts-dejavu-core")
 
 include(CPack)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
-       libsdl2-dev libx11-dev libgl-dev fonts-liberation fonts-dejavu-core)
+       qt6-translations-l10n libsdl2-dev libx11-dev libgl-dev fonts-liberation fonts-dejavu-core)
 # Headless test tools: X server, input, clipboard, layouts, accessibility bus, screenshots;
 # the Debian package and its checks, and the icon renderer; clang with libFuzzer and the
 # sanitizers' runtimes for fuzzing the file readers.

@@ -2,16 +2,24 @@
 
 #include "RealServices.h"
 #include "Services.h"
+#include "TextFile.h"
+#include "Ukrainian.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <new>
+
 void reportCurrentException() {
-    QString text = QStringLiteral("Unknown error");
+    // The program's own errors say what went wrong; what a library throws is in its words, not
+    // the user's.
+    QString text = QStringLiteral("Внутрішня помилка програми");
     try {
         throw;
-    } catch (const std::exception &e) {
+    } catch (const IoError &e) {
         text = QString::fromUtf8(e.what());
+    } catch (const std::bad_alloc &) {
+        text = QStringLiteral("Не вистачає пам'яті");
     } catch (...) {
     }
     const QString caption = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
@@ -20,6 +28,7 @@ void reportCurrentException() {
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {
     platform::installRealServices();
+    speakUkrainian(*this);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event) {

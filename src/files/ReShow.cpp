@@ -1,10 +1,13 @@
 #include "ReShow.h"
 
+#include "ErrorText.h"
 #include "TextFile.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -135,18 +138,25 @@ void AddResult(TResults &Table, const TElemRes &Entry, const QString &KindText) 
     const QString fileName = ResultsFileName(KindText);
     QSaveFile file(fileName);
     const auto fail = [&fileName, &file]() {
-        const QString why = file.error() == QFileDevice::NoError
+        int error = errno;
+        // Qt refuses a folder by a check of its own, which leaves no error number.
+        if (error == 0 && QFileInfo(fileName).isDir())
+            error = EISDIR;
+        const QString why = file.error() == QFileDevice::NoError && error == 0
                                 ? QStringLiteral("файл записано не повністю")
-                                : file.errorString();
+                                : fileErrorText(file.error(), error);
         file.cancelWriting();
         throw IoError(QStringLiteral("Не вдалося записати файл результатів %1: %2")
                           .arg(fileName, why)
                           .toStdString());
     };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail();
-    if (!WriteResults(file, Table))
-        fail();
-    if (!file.commit())
-        fail();
+    // What a failing call leaves in errno says why; a check of Qt's own leaves nothing there.
+    const auto step = [&fail](const auto &operation) {
+        errno = 0;
+        if (!operation())
+            fail();
+    };
+    step([&file] { return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered); });
+    step([&file, &Table] { return WriteResults(file, Table); });
+    step([&file] { return file.commit(); });
 }

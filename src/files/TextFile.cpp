@@ -1,8 +1,11 @@
 #include "TextFile.h"
 
+#include "ErrorText.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -19,6 +22,7 @@ LineReader::LineReader(const QString &fileName) : file_(fileName) {}
 bool LineReader::open() {
     pos_ = end_ = eot_ = 0;
     eof_ = failed_ = false;
+    error_ = 0;
     if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     buffer_.resize(BufferSize);
@@ -36,10 +40,13 @@ void LineReader::close() {
 bool LineReader::fill() {
     if (eof_)
         return false;
+    errno = 0;
     const qint64 n = file_.read(buffer_.data(), qint64(buffer_.size()));
     if (n <= 0) {
-        if (n < 0)
+        if (n < 0) {
             failed_ = true;
+            error_ = errno;
+        }
         eof_ = true;
         pos_ = end_ = eot_ = 0;
         return false;
@@ -49,6 +56,10 @@ bool LineReader::fill() {
     const void *eot = std::memchr(buffer_.data(), EndOfText, size_t(n));
     eot_ = eot ? static_cast<const char *>(eot) - buffer_.data() : n;
     return true;
+}
+
+QString LineReader::errorText() const {
+    return fileErrorText(file_.error(), error_);
 }
 
 bool LineReader::atEnd() {

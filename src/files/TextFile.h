@@ -37,7 +37,9 @@ public:
     qint64 lengthOfFirstLines();
     // A read failed since the file was opened (reading then behaves as at the end).
     bool failed() const { return failed_; }
-    QString errorString() const { return file_.errorString(); }
+    // What went wrong, in Ukrainian.
+    QString errorText() const;
+    QString fileName() const { return file_.fileName(); }
 
 private:
     template <typename Sink> void consumeLine(Sink &&sink);
@@ -50,6 +52,7 @@ private:
     qsizetype eot_ = 0; // the first byte 26 in the buffer, or end_
     bool eof_ = false;
     bool failed_ = false;
+    int error_ = 0; // the system's error number of the failed read
 };
 
 QString fromCp1251(QByteArrayView bytes);

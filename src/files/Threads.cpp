@@ -56,9 +56,10 @@ String2 NextPair() {
         return {};
     String2 pair = ReadPair();
     const bool failed = TaskFile->failed();
-    const QString why = TaskFile->errorString();
+    const QString why = QStringLiteral("Не вдалося прочитати файл завдання %1: %2")
+                            .arg(TaskFile->fileName(), TaskFile->errorText());
     CloseAtEnd();
     if (failed)
-        throw IoError(("Read error in the task file: " + why).toStdString());
+        throw IoError(why.toStdString());
     return pair;
 }

@@ -155,5 +155,62 @@ def signal_hup(session):
     signal_in_every_state(session, signal.SIGHUP)
 
 
+def button_names(p, root):
+    return [b.get_name() for b in p.screen.find_all(p.session.Atspi.Role.PUSH_BUTTON, root)]
+
+
+@scenario
+def ukrainian(session):
+    """Qt's own texts speak Ukrainian: the buttons of the message boxes and the edit menu of the
+    name field; an error report says in Ukrainian what the system said went wrong."""
+    Role = session.Atspi.Role
+    # A results file that is a folder cannot be replaced: the save is reported.
+    p = session.start({"correct1.txt": cp1251_lines("ok", "ok")}).wait_window()
+    os.mkdir(os.path.join(p.folder, "res1.dat"))
+    finish_run(session, p)
+    dialog = p.wait_dialog(Role.DIALOG, harness.NAME_DIALOG_CAPTION)
+    field = p.screen.find(Role.TEXT, root=dialog)
+    wait_until(lambda: p.screen.focused(field), "the focus in the name field")
+    session.type_text("Оля")
+    wait_until(lambda: p.screen.text(field) == "Оля", "the name field to read 'Оля'")
+    session.key("ctrl+a")
+    x, y, w, h = p.screen.extents(field)
+    with harness.Events(session, "object:state-changed:showing") as events:
+        session.xdotool("mousemove", x + w // 2, y + h // 2, "click", "3")
+        menu = events.wait(lambda e: e.detail1 == 1 and e.source.get_role() == Role.POPUP_MENU,
+                           "the name field's edit menu").source
+    items = [n.get_name().split("\t")[0] for n in p.screen.find_all(Role.MENU_ITEM, menu)]
+    check_equal(items, ["Повернути", "Повторити", "Вирізати", "Копіювати", "Вставити",
+                        "Видалити", "Виділити все"], "the name field's edit menu")
+    session.key("Escape")
+    wait_until(lambda: not p.screen.showing(menu), "the edit menu to close")
+    session.key("Return")
+    box, texts = p.message_box()
+    check_equal((box.get_name(), texts, button_names(p, box)),
+                ("lorvin", ["Не вдалося записати файл результатів res1.dat: це каталог, а не файл"],
+                 ["Гаразд"]), "the error report of a failed save")
+    session.key("Return")
+
+    q = session.start({"correct1.txt": cp1251_lines("ok", "ok"),
+                       "res1.dat": results_file([("A", 0)] * 10)}).wait_window()
+    finish_run(session, q)
+    box, texts = q.message_box()
+    check_equal((texts, button_names(q, box)), (["Багацько буде!"], ["Гаразд"]),
+                "the message box of a score too high")
+    session.key("Return")
+    # A task file that is missing: its box keeps its own words, the button speaks Ukrainian.
+    q.click("ButNext")
+    q.wait_showing("But1st")
+    q.click("But2nd")
+    q.wait_showing("ButStart")
+    q.click("ButStart")
+    box, texts = q.message_box()
+    check_equal((box.get_name(), texts, button_names(q, box)),
+                ("Error!", ["Не могу открыть файл задания correct2.txt"], ["Гаразд"]),
+                "the message box of a missing task file")
+    session.key("Return")
+    check_equal(q.exit_code(), 255, "exit code after a missing task file")
+
+
 if __name__ == "__main__":
     sys.exit(main())
