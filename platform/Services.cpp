@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,11 +15,17 @@ UtcTime utcTimeOfDay() {
     return {t.hour(), t.minute(), t.second(), t.msec()};
 }
 
+std::int64_t monotonicMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 } // namespace
 
 Services coreServices() {
     return Services{
         .utcTimeOfDay = utcTimeOfDay,
+        .monotonicMs = monotonicMs,
         .beep = [] {},
         .messageBox =
             [](const QString &text, const QString &caption, MessageIcon) {

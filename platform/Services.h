@@ -14,6 +14,10 @@ namespace platform {
 
 struct Services {
     std::function<UtcTime()> utcTimeOfDay;
+    // Milliseconds of a clock that runs at the pace of real time and is never set: midnight, a
+    // clock set by hand, a time zone change or a network time step leave it alone. Its origin
+    // means nothing; only differences between two readings do.
+    std::function<std::int64_t()> monotonicMs;
     std::function<void()> beep;
     // A modal box with one OK button, owned by no window.
     std::function<void(const QString &text, const QString &caption, MessageIcon icon)> messageBox;

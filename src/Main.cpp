@@ -16,13 +16,16 @@
 #include <QMenu>
 #include <QScreen>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace {
 
 const QString Banner = QStringLiteral("© LORVIN, 2003");
 const QString EnterHint = QStringLiteral("Натисніть Enter після") + QChar(10) + QChar(13) +
                           QStringLiteral("закінчення редагування");
 constexpr int GridRowHeight = 18;
-constexpr int SecondsPerDay = 24 * 3600;
 
 QFont PixelFont(const QString &family, int pixels, bool bold = false, bool italic = false) {
     QFont font(family);
@@ -303,6 +306,7 @@ void TForm1::ButStartClick() {
     ui->Edit2->setCursorPosition(0);
 
     t.StartTime = platform::services().utcTimeOfDay();
+    t.StartTicks = platform::services().monotonicMs();
     timer1_.start();
     timer2_.start();
 
@@ -394,14 +398,14 @@ void TForm1::ShowResults() {
 
 void TForm1::Timer2Timer() {
     TrainerState &t = Trainer();
-    const platform::UtcTime now = platform::services().utcTimeOfDay();
-    int seconds = (now.hour - t.StartTime.hour) * 3600 + (now.minute - t.StartTime.minute) * 60 +
-                  (now.second - t.StartTime.second);
-    // Only the time of day is kept, and a run is shorter than a day: a negative difference means
-    // the clock has passed midnight since Start.
-    if (seconds < 0)
-        seconds += SecondsPerDay;
-    t.CurRes.Score = seconds + 1 + t.KeyCount;
+    // The seconds are whole seconds of the clock since Start's, as an untouched clock shows them:
+    // the time passed on the monotonic clock, counted from Start's millisecond within its second.
+    // So midnight, a clock set back or forward and a time zone change leave the score right.
+    const std::int64_t passed =
+        std::max<std::int64_t>(0, platform::services().monotonicMs() - t.StartTicks);
+    const std::int64_t seconds = (t.StartTime.millisecond + passed) / 1000;
+    t.CurRes.Score = std::int32_t(
+        std::min<std::int64_t>(seconds + 1 + t.KeyCount, std::numeric_limits<std::int32_t>::max()));
     ui->StaticText2->setText(QString::number(t.CurRes.Score));
     platform::services().emptyClipboard();
 }

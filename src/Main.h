@@ -22,6 +22,8 @@ struct TrainerState {
     // Keys that reached the edited line plus 50 for each rejected Enter, in the current run.
     std::int32_t KeyCount = 0;
     platform::UtcTime StartTime;
+    // The monotonic clock at Start: the score's seconds are counted on it.
+    std::int64_t StartTicks = 0;
     bool Running = false;
     bool InsertMode = false;
     TElemRes CurRes;

@@ -6,7 +6,11 @@
 
 FakeServices::FakeServices() : saved_(platform::services()) {
     platform::Services &s = platform::services();
-    s.utcTimeOfDay = [this] { return now; };
+    s.utcTimeOfDay = [this] {
+        follow();
+        return now;
+    };
+    s.monotonicMs = [this] { return monotonicMs(); };
     s.beep = [this] { ++beeps; };
     s.messageBox = [this](const QString &text, const QString &caption, platform::MessageIcon icon) {
         boxes.push_back({text, caption, icon});
@@ -21,6 +25,29 @@ FakeServices::FakeServices() : saved_(platform::services()) {
 
 FakeServices::~FakeServices() {
     platform::services() = saved_;
+}
+
+namespace {
+std::int64_t msOfDay(const platform::UtcTime &t) {
+    return ((t.hour * 60 + t.minute) * 60 + t.second) * 1000 + t.millisecond;
+}
+constexpr std::int64_t MsPerDay = 24 * 3600 * 1000;
+} // namespace
+
+void FakeServices::follow() {
+    monotonic_ += ((msOfDay(now) - msOfDay(seen_)) % MsPerDay + MsPerDay) % MsPerDay;
+    seen_ = now;
+}
+
+void FakeServices::setClock(platform::UtcTime time) {
+    follow();
+    now = time;
+    seen_ = time;
+}
+
+std::int64_t FakeServices::monotonicMs() {
+    follow();
+    return monotonic_;
 }
 
 TempWorkDir::TempWorkDir() : previous_(QDir::currentPath()) {

@@ -1,0 +1,128 @@
+#!/usr/bin/python3
+"""End-to-end scenarios of the trainer against what goes on around a run: the clock set during
+it, and keys typed in a hurry.
+
+    hardening.py --program PATH [--artifacts DIR] SCENARIO...
+    hardening.py --list
+
+Same command line and exit codes as scenarios.py, whose session runner this uses.
+"""
+
+import glob
+import os
+import sys
+import time
+
+import scenarios
+from harness import ScoreClock, check, check_equal, cp1251_lines, parse_results
+from scenarios import choose_and_start, name_dialog_enter, scenario
+
+FAKETIME = next(iter(sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))), None)
+NEEDS_FAKETIME = set()
+
+
+class FakeClock:
+    """The program's time of day through libfaketime: an offset from the real time in a file that
+    the library reads at every call, so that a test can set the program's clock while it runs.
+    Its monotonic clock, and with it Qt's timers, stays the real one."""
+
+    def __init__(self, session):
+        self.path = os.path.join(session.root, "faketime")
+        self.set(0)
+
+    def set(self, offset):
+        new = self.path + ".new"
+        with open(new, "w") as f:
+            f.write(f"{offset:+d}\n")
+        os.replace(new, self.path)
+
+    def env(self):
+        asan = os.environ.get("ASAN_OPTIONS")
+        return {
+            "LD_PRELOAD": FAKETIME,
+            "FAKETIME_TIMESTAMP_FILE": self.path,
+            "FAKETIME_NO_CACHE": "1",
+            "DONT_FAKE_MONOTONIC": "1",
+            # The sanitizers' runtime wants to come first among the libraries; it still works.
+            "ASAN_OPTIONS": (asan + ":" if asan else "") + "verify_asan_link_order=0",
+        }
+
+
+def wait_for(moment):
+    time.sleep(max(0.0, moment - time.time()))
+
+
+def run_with_clock_set(session, what, offset_at_start, offset_in_run=None):
+    """A one-pair run with the clock offset_at_start() seconds from the real time at Start, and
+    offset_in_run seconds three seconds after Start if given: the score must count the real
+    seconds throughout, and so must the result."""
+    fake = FakeClock(session)
+    p = session.start({"correct1.txt": cp1251_lines("abc", "ab")}, audio=False,
+                      env=fake.env()).wait_window()
+    fake.set(offset_at_start())
+    clicked, started = choose_and_start(p, "But1st")
+    clock = ScoreClock(p)
+    clock.learn_start(keys=0)
+    session.key("End")
+    session.type_text("c")
+    p.wait_text("Edit2", "abc")
+    wait_for(started + 3)
+    if offset_in_run is not None:
+        fake.set(offset_in_run)
+    # Two ticks after the change: each counts the one key and the real seconds since Start.
+    for _ in range(2):
+        keys, shown, _ = clock.keys()
+        check_equal(keys, 1, f"keys the score counts after {what} (display {shown})")
+    wait_for(started + 6)
+    keys, shown, _ = clock.keys()
+    check_equal(keys, 1, f"keys the score counts after {what} (display {shown})")
+    session.key("Return")
+    name_dialog_enter(p, "Ліна")
+    finished = time.time()
+    p.wait_hidden("Edit1", "Edit2")
+    score = int(p.score())
+    check(shown <= score <= int(finished - clicked) + 3,
+          f"score {score} after {what}, {finished - clicked:.1f} s after Start")
+    check_equal(parse_results(p.file("res1.dat"))[0], ("Ліна", score), "first entry recorded")
+    print(f"{what}: score {score} recorded after {finished - clicked:.1f} s")
+
+
+def clock_scenario(function):
+    NEEDS_FAKETIME.add(function.__name__)
+    return scenario(function)
+
+
+@clock_scenario
+def clock_set_back(session):
+    """The clock set back 10 s three seconds into a run."""
+    run_with_clock_set(session, "the clock set back 10 s", lambda: 0, -10)
+
+
+@clock_scenario
+def clock_set_back_hour(session):
+    """The clock set back an hour three seconds into a run."""
+    run_with_clock_set(session, "the clock set back 1 h", lambda: 0, -3600)
+
+
+@clock_scenario
+def clock_set_forward(session):
+    """The clock set forward an hour three seconds into a run."""
+    run_with_clock_set(session, "the clock set forward 1 h", lambda: 0, 3600)
+
+
+@clock_scenario
+def clock_midnight(session):
+    """A run from three seconds before midnight UTC to a few seconds after it."""
+    run_with_clock_set(session, "midnight", lambda: 86400 - int(time.time()) % 86400 - 3)
+
+
+def main():
+    names = [a for a in sys.argv[1:] if a in NEEDS_FAKETIME]
+    if names and not FAKETIME:
+        print("skipped: missing libfaketime (scripts/install-deps.sh --with-tests)")
+        return 77
+    return scenarios.main()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
