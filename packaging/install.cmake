@@ -31,3 +31,15 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/tasks/correct1.txt ${PROJECT_SOURCE_DIR}/tasks/correct2.txt
               ${PROJECT_SOURCE_DIR}/tasks/correct3.txt ${PROJECT_SOURCE_DIR}/tasks/correct4.txt
         DESTINATION ${LORVIN_TASKS_DIR})
+
+# The manual pages, English and Ukrainian: one page describes the trainer and its launcher, so
+# the launcher's name is a link to it. The teachers' guide goes with the package's documents.
+install(FILES ${PROJECT_SOURCE_DIR}/doc/lorvin.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${PROJECT_SOURCE_DIR}/doc/lorvin.uk.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/uk/man6
+        RENAME lorvin.6)
+file(CREATE_LINK lorvin.6 ${PROJECT_BINARY_DIR}/packaging/lorvin-launcher.6 SYMBOLIC)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/lorvin-launcher.6
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/lorvin-launcher.6
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/uk/man6)
+install(FILES ${PROJECT_SOURCE_DIR}/doc/guide.uk.html DESTINATION ${CMAKE_INSTALL_DOCDIR})

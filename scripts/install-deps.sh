@@ -1,35 +1,76 @@
 #!/usr/bin/env bash
-# Installs, with apt, whatever the build, the program and its tests still lack.
-# Does nothing when everything is present. Needs root or sudo only when something is missing.
+# install-deps.sh [--with-tests | --with-bench | --package]: installs, with apt, what is missing:
+#   (no option)    for building and running the trainer (scripts/run.sh);
+#   --package      for building its Debian package (scripts/package.sh): the Build-Depends of
+#                  debian/control and build-essential;
+#   --with-tests   for both, and for the tools of the tests (scripts/test.sh);
+#   --with-bench   for all of that, and for the benchmarks' tools (bench/run.sh).
+# Does nothing when everything is present. Needs root only when something is missing: it then
+# uses sudo, and where there is no sudo it prints the command to run as root with su.
 set -euo pipefail
+self=$(readlink -f "$0")
+cd "$(dirname "$self")/.."
 
 build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
        qt6-translations-l10n libsdl2-dev libx11-dev libgl-dev fonts-liberation fonts-dejavu-core)
 # Headless test tools: X server, input, clipboard, layouts, accessibility bus, screenshots;
-# the Debian package and its checks, and the icon renderer; clang with libFuzzer and the
-# sanitizers' runtimes for fuzzing the file readers; libfaketime for the clock tests.
+# the package's checks and the icon renderer; clang with libFuzzer and the sanitizers' runtimes
+# for fuzzing the file readers; libfaketime for the clock tests.
 tests=(xvfb xauth xdotool xclip x11-xkb-utils dbus at-spi2-core python3 python3-gi
-       gir1.2-atspi-2.0 imagemagick dpkg-dev file desktop-file-utils appstream librsvg2-bin
+       gir1.2-atspi-2.0 imagemagick lintian file desktop-file-utils appstream librsvg2-bin
        clang libclang-rt-14-dev faketime)
 # Benchmarks: keys sent through XTEST and the window's pixels watched through XDamage; xterm is the
 # reference for a key's way to the screen; perf and valgrind profile it.
 bench=(libxtst-dev libxdamage-dev xterm linux-perf valgrind)
 
-want=("${build[@]}")
-case "${1:-}" in
-  --with-tests) want+=("${tests[@]}") ;;
-  --with-bench) want+=("${tests[@]}" "${bench[@]}") ;;
+mode=${1:-}
+want=()
+package=
+case $mode in
+    '') want=("${build[@]}") ;;
+    --package) package=1 ;;
+    --with-tests) want=("${build[@]}" "${tests[@]}") package=1 ;;
+    --with-bench) want=("${build[@]}" "${tests[@]}" "${bench[@]}") package=1 ;;
+    *) echo "usage: install-deps.sh [--with-tests | --with-bench | --package]" >&2; exit 2 ;;
 esac
 
 missing=()
 for p in "${want[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# debian/control is the one list of what the package's build needs; apt reads it from there.
+# dpkg-checkbuilddeps (dpkg-dev, in build-essential) tells whether all of it is present.
+builddeps=
+if [ -n "$package" ] && ! dpkg-checkbuilddeps >/dev/null 2>&1; then
+  builddeps=1
+fi
+[ ${#missing[@]} -eq 0 ] && [ -z "$builddeps" ] && exit 0
 
-echo "Installing: ${missing[*]}"
+what=("${missing[@]}")
+[ -z "$builddeps" ] || what+=("(the build dependencies in debian/control)")
+echo "Installing: ${what[*]}"
 sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ "$(id -u)" -ne 0 ]; then
+  # As typed by hand: su runs it in root's shell, which asks for the root password.
+  command=$(printf '%q ' bash "$self" ${mode:+"$mode"})
+  command=${command% }
+  su_line="su -c '${command//\'/\'\\\'\'}'"
+  if ! command -v sudo >/dev/null; then
+    echo "Installing packages needs root, and there is no sudo here. Run, with the root password," >&2
+    echo "    $su_line" >&2
+    echo "and then this command again." >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
+apt_get() {
+  # Two set-up commands started at once wait for each other rather than fail on apt's lock.
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive flock /tmp/lorvin-apt.lock apt-get "$@" || {
+    local status=$?
+    [ ${#sudo[@]} -eq 0 ] || echo "Where sudo is not allowed, run as root instead: $su_line" >&2
+    exit "$status"
+  }
+}
+apt_get update -qq
+[ ${#missing[@]} -eq 0 ] || apt_get install -y -qq --no-install-recommends "${missing[@]}"
+[ -z "$builddeps" ] || apt_get build-dep -y -qq --no-install-recommends ./

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it with apt, checks what it installed, starts the trainer
-# through its desktop entry for a new user under a private Xvfb, and removes the package again
+# Builds the Debian package with scripts/package.sh, checks it with lintian and the desktop and
+# AppStream validators, installs it with apt, checks what it installed, starts the trainer
+# through its desktop entry for a new user under a private Xvfb, and purges the package again
 # together with whatever apt pulled in for it, so the machine's packages are left as they were.
 # Needs root or sudo for apt. Refuses to run when the package is installed already.
 set -euo pipefail
@@ -69,8 +70,14 @@ fi
 bash scripts/install-deps.sh --with-tests
 
 sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null \
+        || fail "installing the package needs root, and there is no sudo: run it as root, su -c 'bash $self'"
+    sudo=(sudo)
+fi
 export DEBIAN_FRONTEND=noninteractive
+# apt and dpkg are the machine's: set-up commands started meanwhile wait for them.
+apt_get() { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive flock /tmp/lorvin-apt.lock apt-get "$@"; }
 
 known() {
     local status
@@ -88,25 +95,28 @@ for size in 16 32 48 64 128 256; do
     [ "$differing" = 0 ] || fail "$png is not the drawing at $size px ($differing pixels differ); run scripts/make-icons.sh"
 done
 
-bash scripts/build.sh build-package -DCMAKE_BUILD_TYPE=Release -DLORVIN_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-package/CMakeCache.txt)
-rm -f build-package/lorvin_*.deb
-(cd build-package && cpack -G DEB)
+bash scripts/package.sh
+version=$(dpkg-parsechangelog -S Version)
 deb=$PWD/build-package/lorvin_${version}_$(dpkg --print-architecture).deb
-[ -f "$deb" ] || fail "cpack made no $deb"
+changes=${deb%.deb}.changes
+[ -f "$deb" ] || fail "scripts/package.sh made no $deb"
 
 # ---------------------------------------------------------------------------------------------
 # The package's control data.
 [ "$(dpkg-deb -f "$deb" Package)" = lorvin ] || fail "package name"
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not the project's $version"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not debian/changelog's $version"
 [ "$(dpkg-deb -f "$deb" Section)" = education ] || fail "section"
+[ "$(dpkg-deb -f "$deb" Priority)" = optional ] || fail "priority"
 depends=$(dpkg-deb -f "$deb" Depends)
 # Loaded at run time, and found by dpkg-shlibdeps.
-for dep in qt6-qpa-plugins libsdl2-2.0-0 fonts-liberation fonts-dejavu-core libqt6widgets6 libx11-6; do
+for dep in qt6-qpa-plugins qt6-translations-l10n libsdl2-2.0-0 fonts-liberation fonts-dejavu-core libqt6widgets6 libx11-6; do
     grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
+# One version everywhere: the project's, the package's upstream part and the newest release.
+project=$(sed -n 's/^project(lorvin VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
+[ "${version%-*}" = "$project" ] || fail "debian/changelog's $version is not of the project's version $project"
 release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "packaging/$app.metainfo.xml" | head -n 1)
-[ "$release" = "$version" ] || fail "the metainfo's newest release is $release, the project is $version"
+[ "$release" = "$project" ] || fail "the metainfo's newest release is $release, the project is $project"
 
 packages() { dpkg-query -W -f='${db:Status-Status} ${binary:Package}\n' | sed -n 's/^installed //p' | sort; }
 # What apt added since the list "before": the package, and what it pulled in.
@@ -117,7 +127,7 @@ added() {
 remove_added() {
     local gone
     mapfile -t gone < <(added | sort -u)
-    [ ${#gone[@]} -eq 0 ] || "${sudo[@]}" apt-get purge -y -qq "${gone[@]}" >/dev/null
+    [ ${#gone[@]} -eq 0 ] || apt_get purge -y -qq "${gone[@]}" >/dev/null
 }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/test-package.XXXXXX")
@@ -142,12 +152,17 @@ done
 dpkg-deb -x "$deb" "$work/tree"
 appstreamcli validate-tree --no-net --pedantic "$work/tree" >"$work/validate-tree.txt" 2>&1 \
     || { cat "$work/validate-tree.txt" >&2; fail "appstreamcli validate-tree"; }
+# Both packages, the program's and its debug symbols, and the upload's files. Every warning
+# that stays has its reason in debian/lorvin.lintian-overrides.
+lintian --fail-on error,warning --info "$changes" >"$work/lintian.txt" 2>&1 \
+    || { cat "$work/lintian.txt" >&2; fail "lintian"; }
+grep -E '^[A-Z]: ' "$work/lintian.txt" || true
 
 # ---------------------------------------------------------------------------------------------
 # Install, recording what apt adds, so that exactly that goes again.
 packages >"$work/before"
 installing=1
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "$deb"
+apt_get install -y -qq --no-install-recommends "$deb"
 echo "test-package: installed $(added | sort -u | tr "\n" " ")"
 
 expected=(/usr/bin/lorvin /usr/bin/lorvin-launcher
@@ -157,6 +172,13 @@ expected=(/usr/bin/lorvin /usr/bin/lorvin-launcher
 for size in 16 32 48 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$app.png")
 done
+# The manual pages, English and Ukrainian, the launcher's a link to the trainer's, and the
+# documents.
+for man in /usr/share/man/man6 /usr/share/man/uk/man6; do
+    expected+=("$man/lorvin.6.gz" "$man/lorvin-launcher.6.gz")
+done
+expected+=(/usr/share/doc/lorvin/copyright /usr/share/doc/lorvin/changelog.Debian.gz
+           /usr/share/doc/lorvin/guide.uk.html)
 dpkg -L lorvin >"$work/files"
 for f in "${expected[@]}"; do
     grep -qxF "$f" "$work/files" || fail "dpkg -L lorvin lacks $f"
