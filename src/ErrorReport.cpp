@@ -1,5 +1,6 @@
 #include "ErrorReport.h"
 
+#include "LightFace.h"
 #include "RealServices.h"
 #include "Services.h"
 #include "TextFile.h"
@@ -29,6 +30,7 @@ void reportCurrentException() {
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {
     platform::installRealServices();
     speakUkrainian(*this);
+    useLightFace();
 }
 
 bool Application::notify(QObject *receiver, QEvent *event) {

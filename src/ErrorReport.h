@@ -22,8 +22,9 @@ template <typename Handler> bool guarded(Handler &&handler) {
     }
 }
 
-// The trainer's QApplication: it puts the real platform services in place and Qt's texts in
-// Ukrainian, and its event delivery ends in the error report rather than in terminate().
+// The trainer's QApplication: it puts the real platform services in place, Qt's texts in
+// Ukrainian and the light face, and its event delivery ends in the error report rather than in
+// terminate().
 class Application : public QApplication {
 public:
     Application(int &argc, char **argv);

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""End-to-end scenarios of the trainer among today's desktops: the signals that end a session.
+"""End-to-end scenarios of the trainer among today's desktops: the signals that end a session,
+Qt's texts in Ukrainian, a dark theme.
 
     desktop.py --program PATH [--artifacts DIR] SCENARIO...
     desktop.py --list
@@ -10,6 +11,7 @@ here join that script's list.
 
 import os
 import signal
+import subprocess
 import sys
 import time
 
@@ -210,6 +212,79 @@ def ukrainian(session):
                 "the message box of a missing task file")
     session.key("Return")
     check_equal(q.exit_code(), 255, "exit code after a missing task file")
+
+
+def luminance(rgb):
+    def channel(c):
+        c /= 255
+        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (channel(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    """The contrast ratio of two colours, 1 to 21, as accessibility guidelines reckon it."""
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+def face(pixels):
+    """A control's look on screen: the colour most of it shows and its sharpest contrast to that
+    colour (a text's strokes)."""
+    counts = {}
+    for rgb in pixels:
+        counts[rgb] = counts.get(rgb, 0) + 1
+    ground = max(counts, key=counts.get)
+    return ground, max(contrast(ground, rgb) for rgb in counts)
+
+
+DARKER = """[Appearance]
+color_scheme_path=/usr/share/qt6ct/colors/darker.conf
+custom_palette=true
+style=Fusion
+"""
+
+TEXTS = ["Label2", "Label1", "stInsert", "spEnter", "StaticText1", "StaticText2", "Edit1",
+         "Edit2"]
+
+
+@scenario
+def dark_theme(session):
+    """Under a dark desktop theme (qt6ct's "darker" colours, the Fusion style) the window reads
+    as under the light one: each text on the same ground at the same contrast."""
+    config = os.path.join(session.root, "config")
+    os.makedirs(os.path.join(config, "qt6ct"))
+    with open(os.path.join(config, "qt6ct", "qt6ct.conf"), "w") as f:
+        f.write(DARKER)
+    themes = {"light": {},
+              "dark": {"QT_QPA_PLATFORMTHEME": "qt6ct", "QT_STYLE_OVERRIDE": "fusion",
+                       "XDG_CONFIG_HOME": config}}
+    looks = {}
+    for theme, env in themes.items():
+        p = session.start({"correct1.txt": cp1251_lines("Текст", "Тексп")}, env=env,
+                          audio=False).wait_window()
+        # The banner: the one label of the run panel that the harness does not name.
+        p.controls["Label1"] = p.screen.find(session.Atspi.Role.LABEL, name="© LORVIN, 2003")
+        check(p.controls["Label1"] is not None, "no banner in the window")
+        choose_and_start(p, "But1st")
+        wait_until(lambda: p.layout_code() == "En" and p.score(), "the layout code and score")
+        looks[theme] = {name: face(p.pixels(name)) for name in TEXTS}
+        if session.artifacts:
+            os.makedirs(session.artifacts, exist_ok=True)
+            x, y, w, h = p.screen.extents(p.screen.window(harness.CAPTION))
+            subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}",
+                            os.path.join(session.artifacts, f"{theme}-theme.png")],
+                           env=session.env, capture_output=True, timeout=30)
+        p.close_window()
+        p.exit_code()
+    for name in TEXTS:
+        (lg, lc), (dg, dc) = looks["light"][name], looks["dark"][name]
+        print(f"{name}: light theme {lg}, {lc:.1f}:1; dark theme {dg}, {dc:.1f}:1")
+        check_equal(dg, lg, f"ground of {name} under the dark theme")
+        check(abs(dc - lc) < 0.1, f"{name}: contrast {dc:.1f}:1 under the dark theme, "
+                                  f"{lc:.1f}:1 under the light one")
+    # Black on the light face.
+    check(looks["dark"]["Label2"][1] >= 15, "the score's caption is hard to read")
 
 
 if __name__ == "__main__":

@@ -195,12 +195,16 @@ class Xlib:
 
     def pixel(self, x, y):
         """The colour on screen at (x, y), as (red, green, blue)."""
+        return self.pixels(x, y, 1, 1)[0]
+
+    def pixels(self, x, y, width, height):
+        """The colours on screen in a rectangle, row by row, each as (red, green, blue)."""
         lib = self.lib
-        image = lib.XGetImage(self.display, lib.XDefaultRootWindow(self.display), x, y, 1, 1,
-                              self.AllPlanes, self.ZPixmap)
+        image = lib.XGetImage(self.display, lib.XDefaultRootWindow(self.display), x, y, width,
+                              height, self.AllPlanes, self.ZPixmap)
         check(image, "XGetImage failed")
         try:
-            value = lib.XGetPixel(image, 0, 0)
+            values = [lib.XGetPixel(image, i, j) for j in range(height) for i in range(width)]
         finally:
             # XImage: width, height, xoffset, format, data, ...; free the data, then the struct.
             data = ctypes.cast(image + 4 * ctypes.sizeof(ctypes.c_int),
@@ -208,7 +212,7 @@ class Xlib:
             if data:
                 lib.XFree(data)
             lib.XFree(image)
-        return (value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF
+        return [((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF) for v in values]
 
 
 # --- sound written by SDL's disk driver ---------------------------------------------------------
@@ -837,6 +841,11 @@ class Program:
     def wait_hidden(self, *names, timeout=STEP_TIMEOUT):
         wait_until(lambda: not any(self.showing(n) for n in names),
                    f"{', '.join(names)} to go from the screen", timeout=timeout)
+
+    def pixels(self, name):
+        """The colours a control shows on screen, row by row."""
+        x, y, w, h = self.screen.extents(self.controls[name])
+        return self.session.xlib.pixels(x, y, w, h)
 
     def lamp_colour(self):
         x, y, w, h = self.screen.extents(self.controls["spInsert"])
