@@ -5,6 +5,7 @@
 #include "name.h"
 #include "ui_Main.h"
 
+#include "EnterClicks.h"
 #include "ErrorReport.h"
 #include "Gauge.h"
 #include "KeyEdit.h"
@@ -79,6 +80,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1) {
     const auto onClick = [this](QPushButton *button, void (TForm1::*handler)()) {
         connect(button, &QPushButton::clicked, this,
                 [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+        controls::clickOnEnter(button);
     };
     onClick(ui->But1st, &TForm1::But1stClick);
     onClick(ui->But2nd, &TForm1::But2ndClick);

@@ -287,5 +287,57 @@ def dark_theme(session):
     check(looks["dark"]["Label2"][1] >= 15, "the score's caption is hard to read")
 
 
+def enter_on(p, name, tabs=0):
+    """Tabs to a button from the focus where it is, checks that the button has the focus, and
+    presses Enter."""
+    for _ in range(tabs):
+        p.session.key("Tab")
+    wait_until(lambda: p.focused(name), f"the focus on {name}")
+    p.session.key("Return")
+
+
+@scenario
+def enter_on_buttons(session):
+    """Enter on a focused button presses it: each exercise button, Start, Menu (once chosen and
+    once finished) and the name dialog's Ok. Enter in the edit lines does what it did."""
+    task = cp1251_lines("ok", "ok")
+    p = session.start({f"correct{k}.txt": task for k in range(1, 5)}).wait_window()
+    menu = {"But1st", "But2nd", "But3rd", "But4th", "StringGrid1"}
+    p.activate()
+    for k, button in enumerate(["But1st", "But2nd", "But3rd", "But4th"]):
+        wait_until(lambda: p.visible_controls() == menu, "the menu")
+        # The menu gives the focus to the first exercise; Tab goes on to the next one.
+        enter_on(p, button, tabs=k)
+        wait_until(lambda: p.visible_controls() == {button, "ButStart", "ButNext",
+                                                     "StringGrid1"}, f"{button} chosen")
+        check_equal(p.grid()[0], DEFAULT_ENTRY[:1] + (str(DEFAULT_ENTRY[1]),),
+                    f"top ten once {button} is chosen")
+        # Start has the focus once chosen; Tab goes on to Menu.
+        enter_on(p, "ButNext", tabs=1)
+
+    enter_on(p, "But1st")
+    p.wait_showing("ButStart")
+    enter_on(p, "ButStart")
+    p.wait_showing("Edit1", "Edit2")
+    wait_until(lambda: p.focused("Edit2"), "the focus in the line to correct")
+    # Enter in the edit line checks it as before: the lines agree, so the run ends.
+    session.key("Return")
+    Role = session.Atspi.Role
+    dialog = p.wait_dialog(Role.DIALOG, harness.NAME_DIALOG_CAPTION)
+    field = p.screen.find(Role.TEXT, root=dialog)
+    ok = p.screen.find(Role.PUSH_BUTTON, name="Ok", root=dialog)
+    wait_until(lambda: p.screen.focused(field), "the focus in the name field")
+    session.type_text("Ната")
+    wait_until(lambda: p.screen.text(field) == "Ната", "the name field to read 'Ната'")
+    session.key("Tab")
+    wait_until(lambda: p.screen.focused(ok), "the focus on Ok")
+    session.key("Return")
+    p.wait_showing("ButNext")
+    check_equal(parse_results(p.file("res1.dat"))[0][0], "Ната", "name saved by Enter on Ok")
+    p.activate()
+    enter_on(p, "ButNext")
+    wait_until(lambda: p.visible_controls() == menu, "the menu after Enter on Menu")
+
+
 if __name__ == "__main__":
     sys.exit(main())
