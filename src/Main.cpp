@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QScreen>
+#include <QStyle>
 
 #include <algorithm>
 #include <cstdint>
@@ -193,13 +194,21 @@ void TForm1::SetCell(int column, int row, const QString &text) {
         grid->setHorizontalHeaderItem(column, new QTableWidgetItem(text));
         return;
     }
-    if (QTableWidgetItem *item = grid->item(row - 1, column)) {
+    QTableWidgetItem *item = grid->item(row - 1, column);
+    if (item) {
         item->setText(text);
-        return;
+    } else {
+        item = new QTableWidgetItem(text);
+        item->setFlags(Qt::ItemIsEnabled);
+        grid->setItem(row - 1, column, item);
     }
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled);
-    grid->setItem(row - 1, column, item);
+    // A text cut at the cell's edge is there whole as its tooltip; a screen reader reads the
+    // whole text as the cell's name anyway.
+    const int margins =
+        2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    const bool fits =
+        grid->fontMetrics().horizontalAdvance(text) + margins <= grid->columnWidth(column);
+    item->setToolTip(fits ? QString() : text);
 }
 
 void TForm1::FormCreate() {
@@ -426,7 +435,12 @@ void TForm1::Timer1Timer() {
     default:
         break;
     }
-    ui->spInsert->setBrushColor(Trainer().InsertMode ? QColor(0, 128, 0) : QColor(Qt::white));
+    const bool insert = Trainer().InsertMode;
+    ui->spInsert->setBrushColor(insert ? QColor(0, 128, 0) : QColor(Qt::white));
+    // What the lamp shows, for a screen reader.
+    const QString mode = insert ? QStringLiteral("Insert") : QStringLiteral("Overwrite");
+    if (ui->spInsert->accessibleDescription() != mode)
+        ui->spInsert->setAccessibleDescription(mode);
 }
 
 void TForm1::FormCloseQuery() {

@@ -18,7 +18,7 @@ import time
 import harness
 from harness import DEFAULT_ENTRY, check, check_equal, cp1251_lines, parse_results, \
     results_file, wait_until
-from scenarios import choose_and_start, main, name_dialog_enter, scenario
+from scenarios import choose_and_start, main, name_dialog_enter, scenario, stays
 
 # The closing clip: one second of 8-bit mono at 11025 Hz.
 CLOSING_CLIP = 1.0
@@ -337,6 +337,48 @@ def enter_on_buttons(session):
     p.activate()
     enter_on(p, "ButNext")
     wait_until(lambda: p.visible_controls() == menu, "the menu after Enter on Menu")
+
+
+@scenario
+def accessibility(session):
+    """A screen reader hears the insert lamp's state, and reads a name too long for its cell
+    whole, which the cell also shows whole as its tooltip; a name that fits has no tooltip."""
+    long_name = "Олександра Шевченко-Коваленко"
+    p = session.start({"correct1.txt": cp1251_lines("Текст", "Тексп"),
+                       "res1.dat": results_file([(long_name, 10), ("Ян", 20)] +
+                                                [DEFAULT_ENTRY] * 8)}).wait_window()
+    Role, Atspi = session.Atspi.Role, session.Atspi
+    p.activate()
+    p.click("But1st")
+    p.wait_showing("ButStart")
+    grid = p["StringGrid1"]
+    check_equal(p.grid()[:2], [(long_name, "10"), ("Ян", "20")], "names as a screen reader reads")
+
+    def hover(row):
+        cell = Atspi.Table.get_accessible_at(grid, row, 0)
+        x, y, w, h = p.screen.extents(cell)
+        session.xdotool("mousemove", x + w // 2, y + h // 2)
+
+    def tooltips():
+        return [w.get_name() for w in p.screen.windows()
+                if w is not None and w.get_role() == Role.TOOL_TIP and p.screen.showing(w)]
+
+    hover(0)
+    wait_until(lambda: tooltips() == [long_name], "the long name's tooltip")
+    session.xdotool("mousemove", 5, 5)
+    wait_until(lambda: not tooltips(), "the tooltip to go")
+    hover(1)
+    stays(lambda: not tooltips(), 2.0, "a tooltip for a name that fits")
+
+    p.click("ButStart")
+    p.wait_showing("Edit2")
+    wait_until(lambda: p.focused("Edit2"), "the focus in the line to correct")
+    lamp = p["spInsert"]
+    wait_until(lambda: lamp.get_description() == "Insert", "the lamp to say Insert")
+    session.key("Insert")
+    wait_until(lambda: lamp.get_description() == "Overwrite", "the lamp to say Overwrite")
+    session.key("Insert")
+    wait_until(lambda: lamp.get_description() == "Insert", "the lamp to say Insert again")
 
 
 if __name__ == "__main__":
