@@ -1,14 +1,19 @@
-// Any bytes as a results file: loaded, given one more entry and saved, the file must load back as
-// the table in memory. The entry comes from the input's first bytes, so the fuzzer steers it too.
+// Any bytes as a results file: loaded, it must hold the entries that the line and number rules of
+// Reference.h give the file, sorted; given one more entry, the entry must stand after every score
+// that does not exceed it and before the others; saved, the file must load back as the table in
+// memory. The entry comes from the input's first bytes, so the fuzzer steers it too.
 #include "FuzzCheck.h"
 #include "ReShow.h"
+#include "Reference.h"
 #include "TextFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 
 namespace {
 
@@ -51,6 +56,33 @@ QString asSaved(const QString &name) {
     return out;
 }
 
+// The ten entries the file gives, in file order: names and scores from its first twenty lines,
+// the default entry where it has none.
+TResults entriesOf(std::string_view bytes) {
+    QStringDecoder decoder("windows-1251");
+    TResults entries;
+    entries.fill({QStringLiteral("Ніякий"), 99999});
+    const std::vector<std::string_view> lines = linesOf(bytes);
+    for (std::size_t i = 0; i < 20 && i < lines.size(); ++i) {
+        if (i % 2 == 0)
+            entries[i / 2].Name =
+                decoder(QByteArrayView(lines[i].data(), qsizetype(lines[i].size())));
+        else
+            entries[i / 2].Score = scoreOf(lines[i]);
+    }
+    return entries;
+}
+
+// The same entries, whatever their order.
+bool sameEntries(TResults a, TResults b) {
+    const auto byScoreAndName = [](const TElemRes &x, const TElemRes &y) {
+        return std::tie(x.Score, x.Name) < std::tie(y.Score, y.Name);
+    };
+    std::sort(a.begin(), a.end(), byScoreAndName);
+    std::sort(b.begin(), b.end(), byScoreAndName);
+    return a == b;
+}
+
 bool sorted(const TResults &table) {
     return std::is_sorted(table.begin(), table.end(),
                           [](const TElemRes &a, const TElemRes &b) { return a.Score < b.Score; });
@@ -80,20 +112,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     TResults loaded;
     LoadResults(loaded, kind);
     FUZZ_CHECK(sorted(loaded), "the loaded table is not sorted");
+    FUZZ_CHECK(sameEntries(loaded, entriesOf(bytes)), "the loaded entries are not the file's");
     for (const TElemRes &e : loaded)
         FUZZ_CHECK(!e.Name.contains(u'\r') && !e.Name.contains(QChar(26)), "a name past its line");
 
     const TElemRes entry = entryOf(bytes);
-    TResults expected = loaded;
-    const auto place = std::find_if(expected.begin(), expected.end(),
-                                    [&entry](const TElemRes &e) { return e.Score > entry.Score; });
-    if (place != expected.end()) {
-        std::move_backward(place, expected.end() - 1, expected.end());
-        *place = entry;
-    }
     TResults table = loaded;
     AddResult(table, entry, kind);
-    FUZZ_CHECK(table == expected, "the entry is not in its place");
+    // The entries that score no more than the new one stay ahead of it, in their order; the others
+    // follow it, and the last of them drops out. With no place for it the table stays as it was.
+    const auto ahead =
+        std::size_t(std::count_if(loaded.begin(), loaded.end(),
+                                  [&entry](const TElemRes &e) { return e.Score <= entry.Score; }));
+    if (ahead < table.size()) {
+        FUZZ_CHECK(std::equal(loaded.begin(), loaded.begin() + ahead, table.begin()),
+                   "an entry ahead of the new one moved");
+        FUZZ_CHECK(table[ahead] == entry, "the entry is not in its place");
+        FUZZ_CHECK(std::equal(loaded.begin() + ahead, loaded.end() - 1, table.begin() + ahead + 1),
+                   "the entries after the new one are not those that were there");
+    } else {
+        FUZZ_CHECK(table == loaded, "an entry without a place changed the table");
+    }
     FUZZ_CHECK(sorted(table), "the table is not sorted after the insert");
 
     QFile saved(fileName);

@@ -1,6 +1,7 @@
 // Any bytes as a task file, read pair by pair to its end and checked against the line rules
 // applied to the whole text at once; a second, padded copy puts a read-buffer boundary inside it.
 #include "FuzzCheck.h"
+#include "Reference.h"
 #include "Services.h"
 #include "TextFile.h"
 #include "Threads.h"
@@ -16,24 +17,6 @@ namespace {
 
 // The LineReader's buffer size: the padding puts a buffer boundary in the input's first 64 bytes.
 constexpr std::size_t BufferSize = 64 * 1024;
-
-std::vector<std::string_view> linesOf(std::string_view bytes) {
-    const std::string_view text = bytes.substr(0, bytes.find(char(26)));
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t cr = text.find('\r', start);
-        if (cr == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, cr - start));
-        start = cr + 1;
-        if (start < text.size() && text[start] == '\n')
-            ++start;
-    }
-    return lines;
-}
 
 QString textOf(std::string_view line) {
     return fromCp1251(QByteArrayView(line.data(), qsizetype(line.size())));

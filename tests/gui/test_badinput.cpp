@@ -1,12 +1,13 @@
-// Task and results files that somebody typed badly, read by the real window: each gives a clear
-// outcome, loses nothing that was there, and leaves the window usable.
+// Task and results files as people write them, badly too, read by the real window: each gives a
+// clear outcome, loses nothing that was there, and leaves the window usable.
 #include "WindowFixture.h"
 
-#include "ReShow.h"
 #include "name.h"
 
 #include <QDir>
 #include <QRandomGenerator>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,34 +19,9 @@ QByteArray Noise(qsizetype size, quint32 seed) {
     return bytes;
 }
 
-// Presses Enter on a wrong line once, then makes each line right and presses Enter until the run
-// ends; returns how many lines it made right, or -1 if the run outlasts `limit` lines.
-int SolveToEnd(WindowFixture &w, int limit) {
-    const bool wrong = w.edit1()->text() != w.edit2()->text();
-    w.key(Qt::Key_Return);
-    if (wrong && w.fakes.beeps != 1)
-        return -2;
-    for (int accepted = 0; accepted <= limit; ++accepted) {
-        if (!w.state().Running)
-            return accepted;
-        w.edit2()->setText(w.edit1()->text());
-        w.key(Qt::Key_Return);
-    }
-    return -1;
-}
-
-// One pair done, its last tick at ten seconds: a score of RunScore.
+// The run of every results row: one pair, its last tick giving this score.
 constexpr std::int32_t RunScore = 11;
-
-void RunOnePair(WindowFixture &w, int kind) {
-    w.task(kind, {QStringLiteral("Зоря"), QStringLiteral("Зора")});
-    w.fakes.now = {9, 0, 0, 0};
-    w.start(kind);
-    w.edit2()->setText(w.edit1()->text());
-    w.fakes.now = {9, 0, 10, 0};
-    w.form->Timer2Timer();
-    w.key(Qt::Key_Return);
-}
+const QString Runner = QStringLiteral("Тарас");
 
 } // namespace
 
@@ -65,26 +41,43 @@ void TestBadInput::taskFiles_data() {
     QTest::addColumn<QString>("correct");
     QTest::addColumn<QString>("faulty");
     QTest::addColumn<qint64>("gauge");
-    // Lines made right before the run ends; -1 when only "the run ends" is known.
+    // Lines made right after a first Enter, before the run ends; -1 when only "the run ends" is
+    // known.
     QTest::addColumn<int>("accepted");
+    QTest::addColumn<QString>("percent");
 
+    QTest::newRow("empty file") << QByteArray() << QString() << QString() << qint64(0) << 0
+                                << QStringLiteral("0%");
+    // The gauge counts every pair, also those after an empty line and a lone last line.
+    QTest::newRow("empty pair mid-file, a lone last line")
+        << FileOfLines({"aa", "a", "bbb", "", "cccc", "c", "ddddd"}) << QStringLiteral("aa")
+        << QStringLiteral("a") << qint64(2 + 3 + 4 + 5) << 1 << QStringLiteral("100%");
+    QTest::newRow("LF after CR LF")
+        << QByteArray("a\r\n\nb\r\nc\r\nd") << QStringLiteral("a") << QStringLiteral("\nb")
+        << qint64(2) << 2 << QStringLiteral("100%");
+    QTest::newRow("byte 26 ends the text")
+        << QByteArray("a\r\nb\r\n\x1a"
+                      "c\r\nd\r\n")
+        << QStringLiteral("a") << QStringLiteral("b") << qint64(1) << 1 << QStringLiteral("100%");
     const QByteArray mega(1 << 20, 'a');
     QTest::newRow("lines of 1 MB")
         << mega + "b\r\n" + mega + "c\r\nx\r\ny" << QString::fromLatin1(mega + "b")
-        << QString::fromLatin1(mega + "c") << qint64(mega.size() + 2) << 2;
+        << QString::fromLatin1(mega + "c") << qint64(mega.size() + 2) << 2
+        << QStringLiteral("100%");
     QTest::newRow("NUL bytes") << QByteArray("a\0b\r\na\0\0\r\n", 10)
                                << QString::fromLatin1("a\0b", 3) << QString::fromLatin1("a\0\0", 3)
-                               << qint64(3) << 1;
-    QTest::newRow("only CRs") << QByteArray(5000, '\r') << QString() << QString() << qint64(0) << 0;
+                               << qint64(3) << 1 << QStringLiteral("100%");
+    QTest::newRow("only CRs") << QByteArray(5000, '\r') << QString() << QString() << qint64(0) << 0
+                              << QStringLiteral("0%");
     // One line of line feeds and no faulty copy: shown, and Enter is refused until it agrees.
     QTest::newRow("only LFs") << QByteArray(5000, '\n') << QString(5000, u'\n') << QString()
-                              << qint64(5000) << 1;
+                              << qint64(5000) << 1 << QStringLiteral("100%");
     QTest::newRow("byte the code page lacks")
         << QByteArray("\x98\r\n\x98!\r\n") << QStringLiteral("\u0098") << QStringLiteral("\u0098!")
-        << qint64(1) << 1;
+        << qint64(1) << 1 << QStringLiteral("100%");
     for (quint32 seed : {1u, 2u, 3u})
-        QTest::addRow("binary noise %u", seed)
-            << Noise(64 * 1024, seed) << QString() << QString() << qint64(-1) << -1;
+        QTest::addRow("binary noise %u", seed) << Noise(64 * 1024, seed) << QString() << QString()
+                                               << qint64(-1) << -1 << QStringLiteral("100%");
 }
 
 void TestBadInput::taskFiles() {
@@ -93,6 +86,7 @@ void TestBadInput::taskFiles() {
     QFETCH(QString, faulty);
     QFETCH(qint64, gauge);
     QFETCH(int, accepted);
+    QFETCH(QString, percent);
     WindowFixture w;
     w.dir.write(QStringLiteral("correct1.txt"), bytes);
     w.state().CurRes.Score = 100000; // no clock tick: the run never qualifies
@@ -104,13 +98,16 @@ void TestBadInput::taskFiles() {
         QCOMPARE(w.edit2()->text(), faulty);
         QCOMPARE(w.gauge()->maxValue(), gauge);
     }
-    const int done = SolveToEnd(w, int(bytes.count('\r')) + 1);
-    QVERIFY2(done >= 0, qPrintable(QString::number(done)));
+    // Enter on the line as it is first, refused when it differs; then each line made right.
+    const bool wrong = w.edit1()->text() != w.edit2()->text();
+    w.key(Qt::Key_Return);
+    QCOMPARE(w.fakes.beeps, wrong ? 1 : 0);
+    const int done = w.finish({}, int(bytes.count('\r')) + 1);
+    QVERIFY(done >= 0);
     if (accepted >= 0)
         QCOMPARE(done, accepted);
     QVERIFY(!w.state().Running);
-    QCOMPARE(w.gauge()->text(),
-             w.gauge()->maxValue() > 0 ? QStringLiteral("100%") : QStringLiteral("0%"));
+    QCOMPARE(w.gauge()->text(), percent);
     QCOMPARE(w.fakes.boxes.size(), size_t(1));
     QCOMPARE(w.fakes.boxes[0].text, QStringLiteral("Багацько буде!"));
     // The window goes on: back to the menu and another run.
@@ -131,70 +128,95 @@ void TestBadInput::taskFileIsAFolder() {
 
 void TestBadInput::resultsFiles_data() {
     QTest::addColumn<QByteArray>("bytes");
-    // The grid's first and last rows as "name|score" once the kind is chosen.
-    QTest::addColumn<QString>("first");
-    QTest::addColumn<QString>("last");
+    // The grid once the kind is chosen, as "name|score" rows; empty when not known.
+    QTest::addColumn<QStringList>("shown");
+    // The file after a run that scores RunScore: the bytes it was when the run does not qualify;
+    // empty when not known.
+    QTest::addColumn<QByteArray>("saved");
 
-    QTest::newRow("empty") << QByteArray() << QStringLiteral("Ніякий|99999")
-                           << QStringLiteral("Ніякий|99999");
+    const QString runner = Runner + QStringLiteral("|11");
+    QTest::newRow("empty") << QByteArray() << Defaults(10)
+                           << ResultsFile(QStringList{runner} + Defaults(9));
+    QTest::newRow("a score equal to the run's")
+        << ResultsFile({"Рівний|11"}) << QStringList{"Рівний|11"} + Defaults(9)
+        << ResultsFile(QStringList{"Рівний|11", runner} + Defaults(8));
+    const QByteArray forms("a\r\n  -4\r\nb\r\n-3 \r\nc\r\n\t9\r\nd\r\n+2x\r\ne\r\n$10\r\n");
+    QTest::newRow("number forms")
+        << forms << QStringList{"a|-4", "c|0", "d|2", "b|3", "e|16"} + Defaults(5)
+        << ResultsFile(QStringList{"a|-4", "c|0", "d|2", "b|3", runner, "e|16"} + Defaults(4));
     QTest::newRow("numbers out of range")
         << QByteArray("a\r\n99999999999\r\nb\r\n-99999999999\r\nc\r\n$FFFFFFFFFF\r\n")
-        << QStringLiteral("b|-2147483648") << QStringLiteral("a|2147483647");
+        << QStringList{"b|-2147483648"} + Defaults(7) + QStringList{"c|2147483647", "a|2147483647"}
+        << ResultsFile(QStringList{"b|-2147483648", runner} + Defaults(7) +
+                       QStringList{"c|2147483647"});
+    QTest::newRow("LF after CR LF is the score line's")
+        << QByteArray("a\r\n\n5\r\n") << QStringList{"a|0"} + Defaults(9)
+        << ResultsFile(QStringList{"a|0", runner} + Defaults(8));
+    QTest::newRow("byte 26 ends the file") << QByteArray("a\r\n5\r\n\x1a"
+                                                         "b\r\n1\r\n")
+                                           << QStringList{"a|5"} + Defaults(9)
+                                           << ResultsFile(QStringList{"a|5", runner} + Defaults(8));
     // Only the first twenty lines are read; the rest is never part of the table.
-    QTest::newRow("huge") << QByteArray("first\r\n7\r\n") +
-                                 QByteArray("x\r\n1\r\n").repeated(5 << 20)
-                          << QStringLiteral("x|1") << QStringLiteral("first|7");
+    const QByteArray huge = "first\r\n7\r\n" + QByteArray("x\r\n1\r\n").repeated(5 << 20);
+    QTest::newRow("huge") << huge << QStringList(9, "x|1") + QStringList{"first|7"} << huge;
+    const QString longName(1 << 20, u'N');
     QTest::newRow("name of 1 MB") << QByteArray(1 << 20, 'N') + "\r\n3\r\n"
-                                  << QString(1 << 20, u'N') + QStringLiteral("|3")
-                                  << QStringLiteral("Ніякий|99999");
-    QTest::newRow("binary") << Noise(4096, 7) << QString() << QString();
+                                  << QStringList{longName + "|3"} + Defaults(9)
+                                  << ResultsFile(QStringList{longName + "|3", runner} +
+                                                 Defaults(8));
+    QTest::newRow("only CRs") << QByteArray(4096, '\r') << QStringList(10, "|0")
+                              << QByteArray(4096, '\r');
+    QTest::newRow("binary") << Noise(4096, 7) << QStringList() << QByteArray();
+    // Names of any bytes but line ends, all scoring 500: the run comes first, then the others as
+    // the file has them, byte for byte, and the tenth drops out.
     QByteArray binaryNames;
-    for (quint32 seed = 0; seed < 10; ++seed)
-        binaryNames += Noise(60, seed).replace('\r', 'r').replace('\n', 'n').replace('\x1a', 'z') +
-                       "\r\n500\r\n";
-    QTest::newRow("binary names") << binaryNames << QString() << QString();
-    QTest::newRow("only CRs") << QByteArray(4096, '\r') << QStringLiteral("|0")
-                              << QStringLiteral("|0");
+    QByteArray keptNames;
+    for (quint32 seed = 0; seed < 10; ++seed) {
+        const QByteArray entry =
+            Noise(60, seed).replace('\r', 'r').replace('\n', 'n').replace('\x1a', 'z') +
+            "\r\n500\r\n";
+        binaryNames += entry;
+        if (seed < 9)
+            keptNames += entry;
+    }
+    QTest::newRow("binary names") << binaryNames << QStringList()
+                                  << ResultsFile({runner}) + keptNames;
 }
 
 void TestBadInput::resultsFiles() {
     QFETCH(QByteArray, bytes);
-    QFETCH(QString, first);
-    QFETCH(QString, last);
+    QFETCH(QStringList, shown);
+    QFETCH(QByteArray, saved);
     WindowFixture w;
     w.dir.write(QStringLiteral("res3.dat"), bytes);
     w.click("But3rd");
-    QTableWidget *grid = w.grid();
-    const auto row = [grid](int r) {
-        return grid->item(r, 0)->text() + u'|' + grid->item(r, 1)->text();
-    };
-    if (!first.isEmpty()) {
-        QCOMPARE(row(0), first);
-        QCOMPARE(row(9), last);
-    }
-    TResults before;
-    LoadResults(before, QStringLiteral("3"));
+    if (!shown.isEmpty())
+        QCOMPARE(w.gridRows(), shown);
 
-    const bool qualifies = RunScore < WorstScore(before);
-    if (qualifies)
-        w.answerNameDialog(QStringLiteral("Тарас"));
-    RunOnePair(w, 3);
+    // A name is asked for when the run beats the worst score shown.
+    int worst = -1;
+    for (const QString &row : w.gridRows())
+        worst = std::max(worst, row.section(u'|', -1).toInt());
+    if (RunScore < worst)
+        w.answerNameDialog(Runner);
+    w.task(3, {QStringLiteral("Зоря"), QStringLiteral("Зора")});
+    w.click("ButStart");
+    QCOMPARE(w.finish(RunScore), 1);
     QVERIFY(!w.state().Running);
     QCOMPARE(w.state().CurRes.Score, RunScore);
-    const QByteArray saved = w.dir.read(QStringLiteral("res3.dat"));
-    if (!qualifies) {
-        QCOMPARE(saved, bytes);
-        return;
+    const QByteArray after = w.dir.read(QStringLiteral("res3.dat"));
+    if (RunScore >= worst) {
+        QCOMPARE(w.fakes.boxes.size(), size_t(1));
+        QCOMPARE(w.fakes.boxes[0].text, QStringLiteral("Багацько буде!"));
+        QCOMPARE(after, bytes);
+    } else {
+        QVERIFY(w.fakes.boxes.empty());
+        // What the window shows is what the file now holds, the run among it.
+        QCOMPARE(w.gridRows(), RowsOfFile(after));
+        QVERIFY(w.gridRows().contains(Runner + QStringLiteral("|11")));
     }
-    QVERIFY(w.fakes.boxes.empty());
-    // The old entries that still have a place are all kept, around the new one.
-    QCOMPARE(Lines(saved).size(), 20);
-    TResults after;
-    LoadResults(after, QStringLiteral("3"));
-    TResults expected = before;
-    AddResult(expected, {QStringLiteral("Тарас"), RunScore}, QStringLiteral("3"));
-    QCOMPARE(after, expected);
-    QCOMPARE(grid->item(0, 0)->text(), after[0].Name);
+    if (!saved.isEmpty())
+        QCOMPARE(after, saved);
 }
 
 QTEST_MAIN(TestBadInput)

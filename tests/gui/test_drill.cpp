@@ -4,16 +4,33 @@
 
 using platform::SoundClip;
 
+Q_DECLARE_METATYPE(Screen)
+
 namespace {
 const QStringList ThreePairs = {
     QStringLiteral("Добрий день"), QStringLiteral("Добрий деень"), QStringLiteral("Київ — місто"),
     QStringLiteral("Київ — мсто"), QStringLiteral("Ґава"),         QStringLiteral("Гава"),
 };
+
+// Clicks the named buttons in turn; "finish" does the run to its end. Every kind has a task.
+void Drive(WindowFixture &w, const QStringList &steps) {
+    for (int kind = 1; kind <= 4; ++kind)
+        w.task(kind, ThreePairs);
+    w.state().CurRes.Score = 100000; // not good enough for the table: no name is asked
+    for (const QString &step : steps) {
+        if (step == QStringLiteral("finish"))
+            QCOMPARE(w.finish(), 3);
+        else
+            w.click(qPrintable(step));
+    }
+}
 } // namespace
 
 class TestDrill : public QObject {
     Q_OBJECT
 private slots:
+    void screens_data();
+    void screens();
     void menuStateAtCreation();
     void chooseAndBackToMenu();
     void startShowsFirstPair();
@@ -28,27 +45,43 @@ private slots:
     void lineMadeEqualIsAcceptedAtNextKey();
     void sameFaultyTextKeepsCaret();
     void wholeRunEndsFinished();
-    void oddLinesAndEmptyPairMidFile();
-    void emptyTaskFileEndsAtFirstKey();
     void missingTaskFile();
-    void closingMidRunPlaysClipToItsEnd();
+    void closing_data();
+    void closing();
     void menuAfterRunClearsLines();
     void tabOrderAndNoSelectAll();
     void overwriteTyping_data();
     void overwriteTyping();
 };
 
+void TestDrill::screens_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<Screen>("screen");
+    QTest::newRow("created") << QStringList() << Screen::Menu;
+    QTest::newRow("chosen") << QStringList{"But3rd"} << Screen::Chosen;
+    QTest::newRow("chosen, then Menu") << QStringList{"But3rd", "ButNext"} << Screen::Menu;
+    QTest::newRow("started") << QStringList{"But2nd", "ButStart"} << Screen::Running;
+    QTest::newRow("finished") << QStringList{"But4th", "ButStart", "finish"} << Screen::Finished;
+    QTest::newRow("finished, then Menu")
+        << QStringList{"But1st", "ButStart", "finish", "ButNext"} << Screen::Menu;
+    QTest::newRow("second run") << QStringList{"But1st",  "ButStart", "finish",
+                                               "ButNext", "But2nd",   "ButStart"}
+                                << Screen::Running;
+}
+
+void TestDrill::screens() {
+    QFETCH(QStringList, steps);
+    QFETCH(Screen, screen);
+    WindowFixture w;
+    Drive(w, steps);
+    QCOMPARE(w.differencesFrom(screen), QString());
+}
+
 void TestDrill::menuStateAtCreation() {
     WindowFixture w;
     QCOMPARE(w.form->windowTitle(), QStringLiteral("Тренажер редагування тексту LORVIN v1.00c"));
     QCOMPARE(w.form->width(), 653);
     QVERIFY(w.form->height() >= 308);
-    for (const char *name : {"But1st", "But2nd", "But3rd", "But4th", "Label1", "StringGrid1"})
-        QVERIFY2(w.visible(name), name);
-    for (const char *name : {"Edit1", "Edit2", "ButStart", "ButNext", "spEnter", "spInsert",
-                             "stInsert", "StaticText1", "StaticText2", "Label2", "Gauge"})
-        QVERIFY2(!w.visible(name), name);
-    QCOMPARE(QApplication::focusWidget(), w.get("But1st"));
     QCOMPARE(w.grid()->horizontalHeaderItem(0)->text(), QStringLiteral("Ім'я"));
     QCOMPARE(w.grid()->horizontalHeaderItem(1)->text(), QStringLiteral("рез."));
     for (int row = 0; row < 10; ++row)
@@ -65,19 +98,9 @@ void TestDrill::chooseAndBackToMenu() {
     WindowFixture w;
     w.click("But3rd");
     QCOMPARE(w.state().TaskNo, 3);
-    QVERIFY(w.visible("But3rd") && !w.get("But3rd")->isEnabled());
-    for (const char *name : {"But1st", "But2nd", "But4th"})
-        QVERIFY2(!w.visible(name), name);
-    QVERIFY(w.visible("ButStart") && w.visible("ButNext"));
-    QCOMPARE(QApplication::focusWidget(), w.get("ButStart"));
-    QVERIFY(!w.visible("Edit1") && !w.visible("Gauge"));
-
+    QCOMPARE(w.gridRows(), Defaults(10));
     w.click("ButNext");
-    for (const char *name : {"But1st", "But2nd", "But3rd", "But4th"})
-        QVERIFY2(w.visible(name) && w.get(name)->isEnabled(), name);
-    QVERIFY(!w.visible("ButStart") && !w.visible("ButNext"));
-    QCOMPARE(QApplication::focusWidget(), w.get("But1st"));
-    QVERIFY(w.grid()->item(0, 0)->text().isEmpty());
+    QCOMPARE(w.gridRows(), QStringList(10, QStringLiteral("|")));
     QCOMPARE(w.grid()->horizontalHeaderItem(0)->text(), QStringLiteral("Ім'я"));
 }
 
@@ -96,11 +119,6 @@ void TestDrill::startShowsFirstPair() {
     QVERIFY(!w.edit2()->isReadOnly());
     QCOMPARE(w.edit2()->cursorPosition(), 0);
     QVERIFY(!w.edit2()->hasSelectedText());
-    QCOMPARE(QApplication::focusWidget(), w.edit2());
-    for (const char *name : {"Edit1", "Edit2", "spEnter", "spInsert", "stInsert", "StaticText1",
-                             "StaticText2", "Label2", "Gauge", "But2nd"})
-        QVERIFY2(w.visible(name), name);
-    QVERIFY(!w.visible("ButStart") && !w.visible("ButNext"));
     QVERIFY(w.shown("StaticText1").isEmpty() && w.shown("StaticText2").isEmpty());
     QVERIFY(w.form->Timer1()->isActive() && w.form->Timer2()->isActive());
     QCOMPARE(w.gauge()->maxValue(), 11 + 12 + 4);
@@ -274,10 +292,7 @@ void TestDrill::wholeRunEndsFinished() {
     w.task(1, ThreePairs);
     w.state().CurRes.Score = 100000; // not good enough for the table: no name is asked
     w.start();
-    for (int pair = 0; pair < 3; ++pair) {
-        w.edit2()->setText(w.edit1()->text());
-        w.key(Qt::Key_Return);
-    }
+    QCOMPARE(w.finish(), 3);
     QVERIFY(!w.state().Running);
     QCOMPARE(w.state().KeyCount, 3);
     QCOMPARE(w.fakes.sounds.size(), size_t(1));
@@ -286,46 +301,12 @@ void TestDrill::wholeRunEndsFinished() {
     QVERIFY(!w.form->Timer1()->isActive() && !w.form->Timer2()->isActive());
     QCOMPARE(w.gauge()->progress(), w.gauge()->maxValue());
     QCOMPARE(w.gauge()->text(), QStringLiteral("100%"));
-    for (const char *name : {"ButNext", "spInsert", "stInsert", "StaticText1", "StaticText2",
-                             "Label2", "Gauge", "StringGrid1", "But1st"})
-        QVERIFY2(w.visible(name), name);
-    for (const char *name : {"Edit1", "Edit2", "spEnter", "ButStart"})
-        QVERIFY2(!w.visible(name), name);
-    QCOMPARE(QApplication::focusWidget(), w.get("ButNext"));
-    QVERIFY(!w.get("But1st")->isEnabled());
     // The score's caption reaches under Menu, which still takes a click anywhere on it.
     QWidget *menu = w.get("ButNext");
     for (const QPoint &at : {menu->rect().center(), QPoint(2, menu->height() / 2)})
         QCOMPARE(w.form->childAt(menu->mapTo(w.form.get(), at)), menu);
     QCOMPARE(w.fakes.boxes.size(), size_t(1));
     QCOMPARE(w.fakes.boxes[0].text, QStringLiteral("Багацько буде!"));
-}
-
-void TestDrill::oddLinesAndEmptyPairMidFile() {
-    WindowFixture w;
-    // The gauge counts every pair, also those after an empty line and a lone last line.
-    w.task(1, {QStringLiteral("aa"), QStringLiteral("a"), QStringLiteral("bbb"), QString(),
-               QStringLiteral("cccc"), QStringLiteral("c"), QStringLiteral("ddddd")});
-    w.state().CurRes.Score = 100000;
-    w.start();
-    QCOMPARE(w.gauge()->maxValue(), 2 + 3 + 4 + 5);
-    w.edit2()->setText(QStringLiteral("aa"));
-    w.key(Qt::Key_Return);
-    QVERIFY(!w.state().Running);
-    QCOMPARE(w.gauge()->text(), QStringLiteral("100%"));
-}
-
-void TestDrill::emptyTaskFileEndsAtFirstKey() {
-    WindowFixture w;
-    w.dir.write(QStringLiteral("correct4.txt"), QByteArray());
-    w.state().CurRes.Score = 100000;
-    w.start(4);
-    QVERIFY(w.edit1()->text().isEmpty() && w.edit2()->text().isEmpty());
-    QCOMPARE(w.gauge()->maxValue(), 0);
-    w.type(QStringLiteral("x"));
-    QVERIFY(!w.state().Running);
-    QCOMPARE(w.gauge()->text(), QStringLiteral("0%"));
-    QCOMPARE(w.state().KeyCount, 1);
 }
 
 void TestDrill::missingTaskFile() {
@@ -338,39 +319,34 @@ void TestDrill::missingTaskFile() {
     QCOMPARE(w.fakes.exits, std::vector<int>{255});
 }
 
-void TestDrill::closingMidRunPlaysClipToItsEnd() {
-    {
-        WindowFixture w;
-        w.task(1, ThreePairs);
-        w.start();
-        w.form->close();
-        QCOMPARE(w.fakes.sounds.size(), size_t(1));
-        QCOMPARE(w.fakes.sounds[0].first, SoundClip::NotFinish);
-        QCOMPARE(w.fakes.sounds[0].second, true); // synchronous: the window waits for it
-    }
-    for (bool chosen : {false, true}) {
-        WindowFixture w;
-        if (chosen)
-            w.click("But2nd");
-        w.form->close();
-        QVERIFY(w.fakes.sounds.empty());
-    }
+void TestDrill::closing_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("playsClip");
+    QTest::newRow("menu") << QStringList() << false;
+    QTest::newRow("chosen") << QStringList{"But2nd"} << false;
+    QTest::newRow("running") << QStringList{"But1st", "ButStart"} << true;
+    QTest::newRow("finished") << QStringList{"But1st", "ButStart", "finish"} << false;
+}
+
+void TestDrill::closing() {
+    QFETCH(QStringList, steps);
+    QFETCH(bool, playsClip);
+    WindowFixture w;
+    Drive(w, steps);
+    const size_t before = w.fakes.sounds.size();
+    w.form->close();
+    QVERIFY(!w.form->isVisible());
+    using Played = std::vector<std::pair<SoundClip, bool>>;
+    const Played played(w.fakes.sounds.begin() + qsizetype(before), w.fakes.sounds.end());
+    // Synchronous: the window closes once the clip has ended.
+    const Played expected = playsClip ? Played{{SoundClip::NotFinish, true}} : Played{};
+    QCOMPARE(played, expected);
 }
 
 void TestDrill::menuAfterRunClearsLines() {
     WindowFixture w;
-    w.task(1, ThreePairs);
-    w.state().CurRes.Score = 100000;
-    w.start();
-    w.dir.write(QStringLiteral("correct1.txt"), QByteArray());
-    w.edit2()->setText(w.edit1()->text());
-    w.key(Qt::Key_Return);
-    w.key(Qt::Key_Return);
-    w.key(Qt::Key_Return);
-    w.click("ButNext");
+    Drive(w, {"But1st", "ButStart", "finish", "ButNext"});
     QVERIFY(w.edit1()->text().isEmpty() && w.edit2()->text().isEmpty());
-    QVERIFY(!w.visible("Gauge") && !w.visible("StaticText2") && !w.visible("spInsert"));
-    QCOMPARE(QApplication::focusWidget(), w.get("But1st"));
 }
 
 void TestDrill::tabOrderAndNoSelectAll() {

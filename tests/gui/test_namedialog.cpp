@@ -1,5 +1,7 @@
 #include "name.h"
 
+#include "Typing.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,12 +17,6 @@ QLineEdit *edit(QDialog &d) {
 }
 QPushButton *okButton(QDialog &d) {
     return d.findChild<QPushButton *>("ButOk");
-}
-
-// Typed as single keys, as a keyboard in any layout delivers them.
-void type(QWidget *w, const QString &text) {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 } // namespace
@@ -116,7 +112,7 @@ void TestNameDialog::confirm() {
     d.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     QSignalSpy returns(edit(d), &QLineEdit::returnPressed);
-    type(edit(d), typed);
+    Type(edit(d), typed);
     QCOMPARE(edit(d)->text(), typed);
     QCOMPARE(UserName, QStringLiteral("earlier"));
 
@@ -156,7 +152,7 @@ void TestNameDialog::keysThatDoNotConfirm() {
     d.show();
     d.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&d));
-    type(edit(d), QStringLiteral("Юля"));
+    Type(edit(d), QStringLiteral("Юля"));
     QWidget *target = edit(d);
     if (onOk) {
         QTest::keyClick(edit(d), Qt::Key_Tab);
@@ -173,7 +169,7 @@ void TestNameDialog::closeBoxKeepsName() {
     TAboutForm d;
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
-    type(edit(d), QStringLiteral("інше"));
+    Type(edit(d), QStringLiteral("інше"));
     QVERIFY(d.close());
     QVERIFY(!d.isVisible());
     QCOMPARE(UserName, QStringLiteral("earlier"));
@@ -192,7 +188,7 @@ void TestNameDialog::modalUseAsTheMainWindowDoes() {
                 return;
             // A fresh dialog each time: the field starts empty.
             driven = field->text().isEmpty() && d->focusWidget() == field;
-            type(field, name);
+            Type(field, name);
             QTest::keyClick(field, Qt::Key_Return);
             if (d->isVisible()) {
                 driven = false;

@@ -37,13 +37,11 @@ private:
     bool root_;
 };
 
-QByteArray OldTable() {
-    std::vector<QByteArray> lines;
-    for (int i = 1; i <= 10; ++i) {
-        lines.push_back(toCp1251Line(QStringLiteral("Учень %1").arg(i)));
-        lines.push_back(QByteArray::number(100 * i));
-    }
-    return joinLines(lines);
+QStringList OldRows() {
+    QStringList rows;
+    for (int i = 1; i <= 10; ++i)
+        rows << QStringLiteral("Учень %1|%2").arg(i).arg(100 * i);
+    return rows;
 }
 
 // Fills the file system of `folder` to the last byte.
@@ -100,7 +98,7 @@ void TestSaveFaults::faultyDisk() {
         }
     });
 
-    const QByteArray old = OldTable();
+    const QByteArray old = ResultsFile(OldRows());
     w.dir.write(QStringLiteral("res1.dat"), old);
     w.task(1, {QStringLiteral("Весна"), QStringLiteral("Вксна")});
     const QByteArray resName = QFile::encodeName(folder + QStringLiteral("/res1.dat"));
@@ -127,8 +125,7 @@ void TestSaveFaults::faultyDisk() {
         w.click("But1st");
         w.fakes.now = {7, 0, 0, 0};
         w.click("ButStart");
-        w.edit2()->setText(w.edit1()->text());
-        w.key(Qt::Key_Return);
+        QCOMPARE(w.finish(), 1); // no tick: the score is the 0 left from before
     }
 
     QCOMPARE(w.fakes.boxes.size(), size_t(1));
@@ -139,8 +136,10 @@ void TestSaveFaults::faultyDisk() {
     QStringList left = QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
     left.removeAll(QStringLiteral("filler"));
     QCOMPARE(left, (QStringList{QStringLiteral("correct1.txt"), QStringLiteral("res1.dat")}));
-    QVERIFY(!w.state().Running);
-    QCOMPARE(w.grid()->item(0, 0)->text(), QStringLiteral("Ярина"));
+    QCOMPARE(w.differencesFrom(Screen::Finished), QString());
+    // An unreadable file gave the default table, which holds the entry now.
+    QCOMPARE(w.gridRows(), QStringList{"Ярина|0"} +
+                               (fault == Fault::FileUnreadable ? Defaults(9) : OldRows().first(9)));
 
     // The fault mended, the window goes on and the next result is saved.
     QVERIFY(chmod(folderName.constData(), 0700) == 0);
@@ -148,15 +147,12 @@ void TestSaveFaults::faultyDisk() {
     QFile::remove(folder + QStringLiteral("/filler"));
     w.click("ButNext");
     w.click("But1st");
-    QCOMPARE(w.grid()->item(0, 0)->text(), QStringLiteral("Учень 1"));
+    QCOMPARE(w.gridRows(), OldRows());
     w.answerNameDialog(QStringLiteral("Богдан"));
     w.click("ButStart");
-    w.edit2()->setText(w.edit1()->text());
-    w.key(Qt::Key_Return);
+    QCOMPARE(w.finish(), 1);
     QCOMPARE(w.fakes.boxes.size(), size_t(1));
-    const QByteArray saved = w.dir.read(QStringLiteral("res1.dat"));
-    QVERIFY(saved.startsWith(toCp1251Line(QStringLiteral("Богдан")) + "\r\n"));
-    QVERIFY(saved.endsWith(toCp1251Line(QStringLiteral("Учень 9")) + "\r\n900\r\n"));
+    QCOMPARE(w.saved(1), QStringList{"Богдан|0"} + OldRows().first(9));
 }
 
 QTEST_MAIN(TestSaveFaults)

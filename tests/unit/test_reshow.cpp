@@ -1,5 +1,6 @@
 #include "FailingDevice.h"
 #include "Fakes.h"
+#include "Files.h"
 #include "ReShow.h"
 #include "TextFile.h"
 
@@ -22,35 +23,13 @@ const QString None = QStringLiteral("Ніякий");
 // "Ніякий" in Windows-1251.
 const QByteArray NoneBytes = "\xCD\xB3\xFF\xEA\xE8\xE9";
 
-// A table as "name|score" rows, best first, so that a failed comparison shows the whole table.
-QStringList rows(const TResults &table) {
-    QStringList out;
-    for (const TElemRes &e : table)
-        out << e.Name + u'|' + QString::number(e.Score);
-    return out;
-}
-
-QStringList defaults(int n) {
-    QStringList out;
-    for (int i = 0; i < n; ++i)
-        out << None + QStringLiteral("|99999");
-    return out;
-}
-
-TResults tableOf(const QList<int> &scores) {
+// Entries "n1", "n2" ... with the scores given, defaults after them.
+TResults TableOfScores(const QList<int> &scores) {
     TResults table;
     ResetResults(table);
     for (qsizetype i = 0; i < scores.size(); ++i)
         table[size_t(i)] = {QStringLiteral("n%1").arg(i + 1), scores[i]};
     return table;
-}
-
-// The bytes the system writes for a table.
-QByteArray fileOf(const TResults &table) {
-    QByteArray out;
-    for (const TElemRes &e : table)
-        out += toCp1251Line(e.Name) + "\r\n" + QByteArray::number(e.Score) + "\r\n";
-    return out;
 }
 
 // Exactly 20 lines, each ended by CR LF, with no other CR, LF or byte 26 anywhere.
@@ -81,8 +60,8 @@ private slots:
     void failedSaveKeepsOldFile();
     void saveOverDirectoryFails();
     void killedWhileSavingLeavesAWholeFile();
-    void namesStayOneLine_data();
-    void namesStayOneLine();
+    void savedNameLoadsBack_data();
+    void savedNameLoadsBack();
 };
 
 void TestReShow::scoreFromLine_data() {
@@ -142,46 +121,48 @@ void TestReShow::load_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("missing file") << false << QByteArray() << defaults(10);
-    QTest::newRow("empty file") << true << QByteArray() << defaults(10);
+    QTest::newRow("missing file") << false << QByteArray() << Defaults(10);
+    QTest::newRow("empty file") << true << QByteArray() << Defaults(10);
     QTest::newRow("fewer than ten, padded and sorted")
         << true << QByteArray("Anna\r\n120\r\nBob\r\n80\r\nCid\r\n100000\r\n")
-        << QStringList{"Bob|80", "Anna|120"} + defaults(7) + QStringList{"Cid|100000"};
+        << QStringList{"Bob|80", "Anna|120"} + Defaults(7) + QStringList{"Cid|100000"};
     QTest::newRow("out of order") << true << QByteArray("c\r\n300\r\na\r\n100\r\nb\r\n200\r\n")
-                                  << QStringList{"a|100", "b|200", "c|300"} + defaults(7);
+                                  << QStringList{"a|100", "b|200", "c|300"} + Defaults(7);
     QTest::newRow("equal scores 5 5 3 reverse")
         << true << QByteArray("first\r\n5\r\nsecond\r\n5\r\nthird\r\n3\r\n")
-        << QStringList{"third|3", "second|5", "first|5"} + defaults(7);
+        << QStringList{"third|3", "second|5", "first|5"} + Defaults(7);
     QTest::newRow("ascending with ties keeps order")
         << true << QByteArray("a\r\n1\r\nb\r\n1\r\nc\r\n2\r\nd\r\n2\r\n")
-        << QStringList{"a|1", "b|1", "c|2", "d|2"} + defaults(6);
+        << QStringList{"a|1", "b|1", "c|2", "d|2"} + Defaults(6);
     QTest::newRow("number forms")
         << true << QByteArray("a\r\n  -4\r\nb\r\n$10\r\nc\r\n-3 \r\nd\r\n+2x\r\ne\r\n\t9\r\n")
-        << QStringList{"a|-4", "e|0", "d|2", "c|3", "b|16"} + defaults(5);
+        << QStringList{"a|-4", "e|0", "d|2", "c|3", "b|16"} + Defaults(5);
     QTest::newRow("empty lines") << true << QByteArray("\r\n\r\nx\r\n\r\n")
-                                 << QStringList{"|0", "x|0"} + defaults(8);
+                                 << QStringList{"|0", "x|0"} + Defaults(8);
     QTest::newRow("byte 26 ends the file") << true
                                            << QByteArray("a\r\n5\r\n\x1a"
                                                          "b\r\n1\r\n")
-                                           << QStringList{"a|5"} + defaults(9);
+                                           << QStringList{"a|5"} + Defaults(9);
     QTest::newRow("byte 26 inside a score line") << true
                                                  << QByteArray("a\r\n5\x1a"
                                                                "7\r\nb\r\n1\r\n")
-                                                 << QStringList{"a|5"} + defaults(9);
+                                                 << QStringList{"a|5"} + Defaults(9);
     QTest::newRow("CR only") << true << QByteArray("a\r5\rb\r3\r")
-                             << QStringList{"b|3", "a|5"} + defaults(8);
+                             << QStringList{"b|3", "a|5"} + Defaults(8);
     QTest::newRow("no final terminator")
-        << true << QByteArray("a\r\n5\r\nb\r\n3") << QStringList{"b|3", "a|5"} + defaults(8);
+        << true << QByteArray("a\r\n5\r\nb\r\n3") << QStringList{"b|3", "a|5"} + Defaults(8);
+    QTest::newRow("LF after CR LF begins the next line")
+        << true << QByteArray("a\r\n\n5\r\n") << QStringList{"a|0"} + Defaults(9);
     QTest::newRow("lone LF is part of the line")
-        << true << QByteArray("a\n5\r\n7\r\n") << QStringList{"a\n5|7"} + defaults(9);
+        << true << QByteArray("a\n5\r\n7\r\n") << QStringList{"a\n5|7"} + Defaults(9);
     QTest::newRow("name without score keeps 99999")
-        << true << QByteArray("a\r\n5\r\nb\r\n") << QStringList{"a|5", "b|99999"} + defaults(8);
+        << true << QByteArray("a\r\n5\r\nb\r\n") << QStringList{"a|5", "b|99999"} + Defaults(8);
     QTest::newRow("Windows-1251 name") << true << QByteArray("\xCD\xB3\xFF\r\n1\r\n")
-                                       << QStringList{QStringLiteral("Нія|1")} + defaults(9);
+                                       << QStringList{QStringLiteral("Нія|1")} + Defaults(9);
     // The two clamped maxima tie; the swaps leave them in reverse.
     QTest::newRow("out of range")
         << true << QByteArray("a\r\n99999999999\r\nb\r\n-99999999999\r\nc\r\n$123456789\r\n")
-        << QStringList{"b|-2147483648"} + defaults(7) + QStringList{"c|2147483647", "a|2147483647"};
+        << QStringList{"b|-2147483648"} + Defaults(7) + QStringList{"c|2147483647", "a|2147483647"};
 
     QByteArray eleven;
     QStringList firstTen;
@@ -203,9 +184,9 @@ void TestReShow::load() {
         dir.write("res2.dat", bytes);
     // A neighbour's file must not be read.
     dir.write("res1.dat", "x\r\n-1\r\n");
-    TResults table = tableOf({1, 2, 3});
+    TResults table = TableOfScores({1, 2, 3});
     LoadResults(table, "2");
-    QCOMPARE(rows(table), expected);
+    QCOMPARE(RowsOf(table), expected);
     if (present)
         QCOMPARE(dir.read("res2.dat"), bytes);
 }
@@ -223,51 +204,57 @@ void TestReShow::worstScore_data() {
 void TestReShow::worstScore() {
     QFETCH(QList<int>, scores);
     QFETCH(int, worst);
-    QCOMPARE(WorstScore(tableOf(scores)), worst);
+    QCOMPARE(WorstScore(TableOfScores(scores)), worst);
 }
 
 void TestReShow::add_data() {
     QTest::addColumn<QList<int>>("scores");
     QTest::addColumn<int>("score");
-    // Index of the new entry, -1 when it gets no place.
-    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("defaults: first place") << QList<int>{} << 99998 << 0;
-    QTest::newRow("best of all") << QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100} << 5 << 0;
-    QTest::newRow("between") << QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100} << 35 << 3;
-    QTest::newRow("after equal scores")
-        << QList<int>{10, 20, 20, 20, 50, 60, 70, 80, 90, 100} << 20 << 4;
+    QTest::newRow("defaults: first place")
+        << QList<int>{} << 99998 << QStringList{"new|99998"} + Defaults(9);
+    QTest::newRow("best of all") << QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100} << 5
+                                 << QStringList{"new|5", "n1|10", "n2|20", "n3|30", "n4|40",
+                                                "n5|50", "n6|60", "n7|70", "n8|80", "n9|90"};
+    QTest::newRow("between") << QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100} << 35
+                             << QStringList{"n1|10", "n2|20", "n3|30", "new|35", "n4|40",
+                                            "n5|50", "n6|60", "n7|70", "n8|80",  "n9|90"};
+    QTest::newRow("after equal scores") << QList<int>{10, 20, 20, 20, 50, 60, 70, 80, 90, 100} << 20
+                                        << QStringList{"n1|10", "n2|20", "n3|20", "n4|20", "new|20",
+                                                       "n5|50", "n6|60", "n7|70", "n8|80", "n9|90"};
     QTest::newRow("just before the last")
-        << QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100} << 99 << 9;
-    QTest::newRow("negative") << QList<int>{-50, -20, 0, 40, 50, 60, 70, 80, 90, 100} << -30 << 1;
+        << QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100} << 99
+        << QStringList{"n1|10", "n2|20", "n3|30", "n4|40", "n5|50",
+                       "n6|60", "n7|70", "n8|80", "n9|90", "new|99"};
+    QTest::newRow("negative") << QList<int>{-50, -20, 0, 40, 50, 60, 70, 80, 90, 100} << -30
+                              << QStringList{"n1|-50", "new|-30", "n2|-20", "n3|0",  "n4|40",
+                                             "n5|50",  "n6|60",   "n7|70",  "n8|80", "n9|90"};
+    // Nothing is written outside the ten entries: the file still gets them.
     QTest::newRow("no entry exceeds it")
-        << QList<int>{-9, -8, -7, -6, -5, -5, -5, -5, -5, -2} << -1 << -1;
+        << QList<int>{-9, -8, -7, -6, -5, -5, -5, -5, -5, -2} << -1
+        << QStringList{"n1|-9", "n2|-8", "n3|-7", "n4|-6", "n5|-5",
+                       "n6|-5", "n7|-5", "n8|-5", "n9|-5", "n10|-2"};
 }
 
 void TestReShow::add() {
     QFETCH(QList<int>, scores);
     QFETCH(int, score);
-    QFETCH(int, index);
+    QFETCH(QStringList, expected);
     TempWorkDir dir;
     // Whatever the file held before is replaced.
     dir.write("res3.dat", QByteArray("old\r\n1\r\n").repeated(15) + "tail");
 
-    TResults table = tableOf(scores);
-    TResults expected = table;
-    const TElemRes entry{QStringLiteral("new"), score};
-    if (index >= 0) {
-        std::move_backward(expected.begin() + index, expected.end() - 1, expected.end());
-        expected[size_t(index)] = entry;
-    }
-    AddResult(table, entry, "3");
-    QCOMPARE(rows(table), rows(expected));
+    TResults table = TableOfScores(scores);
+    AddResult(table, {QStringLiteral("new"), score}, "3");
+    QCOMPARE(RowsOf(table), expected);
 
     const QByteArray bytes = dir.read("res3.dat");
     verifyTwentyLines(bytes);
-    QCOMPARE(bytes, fileOf(expected));
+    QCOMPARE(RowsOfFile(bytes), expected);
     TResults reloaded;
     LoadResults(reloaded, "3");
-    QCOMPARE(rows(reloaded), rows(expected));
+    QCOMPARE(RowsOf(reloaded), expected);
 }
 
 void TestReShow::addWritesExactBytes() {
@@ -320,8 +307,8 @@ void TestReShow::writeToFailingDevice() {
 
 void TestReShow::failedSaveKeepsOldFile() {
     TempWorkDir dir;
-    const TResults before = tableOf({10, 20, 30, 40, 50, 60, 70, 80, 90, 100});
-    const QByteArray old = fileOf(before);
+    const TResults before = TableOfScores({10, 20, 30, 40, 50, 60, 70, 80, 90, 100});
+    const QByteArray old = ResultsFile(RowsOf(before));
     dir.write("res1.dat", old);
 
     // On a real disk: the save writes beside the old file and renames over it only when whole.
@@ -373,7 +360,7 @@ void TestReShow::killedWhileSavingLeavesAWholeFile() {
             table[size_t(i)] = {QStringLiteral("g%1 %2").arg(g).arg(i), i};
         return table;
     };
-    dir.write("res1.dat", fileOf(generation(0)));
+    dir.write("res1.dat", ResultsFile(RowsOf(generation(0))));
 
     QRandomGenerator random(2024);
     int changes = 0;
@@ -410,7 +397,7 @@ void TestReShow::killedWhileSavingLeavesAWholeFile() {
           qlonglong(QDir(dir.path()).entryList({"res1.dat.*"}, QDir::Files | QDir::Hidden).size()));
 }
 
-void TestReShow::namesStayOneLine_data() {
+void TestReShow::savedNameLoadsBack_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("loaded");
     QTest::newRow("CR") << QStringLiteral("a\rb") << QStringLiteral("a b");
@@ -428,11 +415,11 @@ void TestReShow::namesStayOneLine_data() {
     QTest::newRow("empty") << QString() << QString();
 }
 
-void TestReShow::namesStayOneLine() {
+void TestReShow::savedNameLoadsBack() {
     QFETCH(QString, name);
     QFETCH(QString, loaded);
     TempWorkDir dir;
-    TResults table = tableOf({10, 20, 30, 40, 50, 60, 70, 80, 90, 100});
+    TResults table = TableOfScores({10, 20, 30, 40, 50, 60, 70, 80, 90, 100});
     AddResult(table, {name, 5}, "1");
     verifyTwentyLines(dir.read("res1.dat"));
     TResults reloaded;

@@ -18,8 +18,8 @@ private slots:
     void skipLineCountsWithoutKeeping();
     void lengthOfFirstLines_data();
     void lengthOfFirstLines();
-    void namesStayOneLine_data();
-    void namesStayOneLine();
+    void textWrittenOnOneLine_data();
+    void textWrittenOnOneLine();
 };
 
 void TestTaskReader::pairs_data() {
@@ -129,6 +129,8 @@ void TestTaskReader::lengthOfFirstLines_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<qint64>("length");
     QTest::newRow("odd line count") << QByteArray("aa\r\nb\r\nccc\r\nd\r\ne") << qint64(6);
+    QTest::newRow("LF after CR LF begins the next line")
+        << QByteArray("x\r\ny\r\n\nzz") << qint64(1 + 3);
     QTest::newRow("empty pair counts on") << QByteArray("aa\r\n\r\n\r\n\r\nccc") << qint64(5);
     QTest::newRow("byte 26 in a later buffer") << (QByteArray(300000, 'x') + "\r\nq\r\nzz\x1A"
                                                                              "yy\r\nw")
@@ -147,7 +149,7 @@ void TestTaskReader::lengthOfFirstLines() {
     QVERIFY(r.atEnd());
 }
 
-void TestTaskReader::namesStayOneLine_data() {
+void TestTaskReader::textWrittenOnOneLine_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("cyrillic") << QStringLiteral("Ґанна Їжак")
@@ -170,7 +172,7 @@ void TestTaskReader::namesStayOneLine_data() {
     QTest::newRow("every byte of the upper half") << fromCp1251(upperHalf) << upperHalf;
 }
 
-void TestTaskReader::namesStayOneLine() {
+void TestTaskReader::textWrittenOnOneLine() {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     const QByteArray got = toCp1251Line(text);
