@@ -10,6 +10,46 @@
 
 namespace controls {
 
+namespace {
+
+// What a Windows edit line does with a key that gives it no character: Delete deletes, and its
+// own shortcuts cut, copy and paste (Shift+Insert pastes the clipboard, with Ctrl too). Any other
+// such key leaves its text as it is.
+enum class Edit { None, Delete, Cut, Copy, Paste };
+
+Edit editOf(const QKeyEvent &event) {
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    if (event.key() == Qt::Key_Delete) {
+        if (mods == Qt::NoModifier)
+            return Edit::Delete;
+        if (mods == Qt::ShiftModifier)
+            return Edit::Cut;
+    } else if (event.key() == Qt::Key_Insert) {
+        if (mods == Qt::ShiftModifier || mods == (Qt::ShiftModifier | Qt::ControlModifier))
+            return Edit::Paste;
+        if (mods == Qt::ControlModifier)
+            return Edit::Copy;
+    }
+    return Edit::None;
+}
+
+// Whether a line edit would change its text for the key by a binding of its own: undo and redo,
+// word and line deletes, the cut and paste keys of other keyboards.
+bool editsText(const QKeyEvent &event) {
+    if (event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete)
+        return true;
+    for (const QKeySequence::StandardKey binding :
+         {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut, QKeySequence::Paste,
+          QKeySequence::Delete, QKeySequence::Backspace, QKeySequence::DeleteStartOfWord,
+          QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine,
+          QKeySequence::DeleteCompleteLine})
+        if (event.matches(binding))
+            return true;
+    return false;
+}
+
+} // namespace
+
 KeyEdit::KeyEdit(QWidget *parent) : QLineEdit(parent) {
     setAcceptDrops(false);
     // Lines may be of any length; a line edit would cut them at 32767 characters.
@@ -89,12 +129,53 @@ bool KeyEdit::reportKey(const QKeyEvent &event) {
     return true;
 }
 
+std::unique_ptr<QKeyEvent> KeyEdit::withoutText(const QKeyEvent &event) {
+    auto bare = std::make_unique<QKeyEvent>(event.type(), event.key(), event.modifiers(),
+                                            event.nativeScanCode(), event.nativeVirtualKey(),
+                                            event.nativeModifiers(), QString(),
+                                            event.isAutoRepeat(), event.count(), event.device());
+    bare->setTimestamp(event.timestamp());
+    return bare;
+}
+
 void KeyEdit::keyPressEvent(QKeyEvent *event) {
     if (!reportKey(*event)) {
         event->accept();
         return;
     }
-    QLineEdit::keyPressEvent(event);
+    if (characterOf(*event)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    // The key reached no handler, so it must not change the text but as a Windows edit's own
+    // editing keys do. A line edit would type the text of Alt and Meta combinations and of Ctrl
+    // with the keypad, and delete words, undo or paste by bindings of its own.
+    event->accept();
+    switch (editOf(*event)) {
+    case Edit::Delete:
+        if (!isReadOnly())
+            del();
+        return;
+    case Edit::Cut:
+        if (!isReadOnly())
+            cut();
+        return;
+    case Edit::Copy:
+        copy();
+        return;
+    case Edit::Paste:
+        if (!isReadOnly())
+            paste();
+        return;
+    case Edit::None:
+        break;
+    }
+    if (editsText(*event))
+        return;
+    // What is left moves the caret or the selection, or does nothing.
+    const auto bare = withoutText(*event);
+    QLineEdit::keyPressEvent(bare.get());
+    event->setAccepted(bare->isAccepted());
 }
 
 void KeyEdit::inputMethodEvent(QInputMethodEvent *event) {

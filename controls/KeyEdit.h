@@ -1,14 +1,17 @@
 // A single-line edit that reports its keys the way a Windows edit line does: OnKeyDown for every
 // key that goes down while it has the focus, OnKeyPress for every character it is about to
 // receive, before the character takes effect. A handler that returns false has not run to its
-// end (its error was reported), and the key is then not handled further. It never selects its text
-// on receiving the focus, shows its own context menu in place of the edit menu, and takes no text
-// by middle click or drop.
+// end (its error was reported), and the key is then not handled further. A key that gives no
+// character changes the text only as Delete and the edit's own cut and paste keys do: so every
+// other change is seen by OnKeyPress. It never selects its text on receiving the focus, shows its
+// own context menu in place of the edit menu, and takes no text by middle click or drop.
 #pragma once
 
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QMenu;
@@ -24,6 +27,8 @@ public:
 
     // The character a Windows edit would receive for this key, if any.
     static std::optional<QChar> characterOf(const QKeyEvent &event);
+    // The same key without its text, which a line edit then types nowhere.
+    static std::unique_ptr<QKeyEvent> withoutText(const QKeyEvent &event);
 
     std::function<bool(int key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
     std::function<bool(QChar key)> OnKeyPress;

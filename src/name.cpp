@@ -55,7 +55,16 @@ bool TAboutForm::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (watched == ui->Edit1) {
-            if (const auto c = controls::KeyEdit::characterOf(*key))
+            const auto c = controls::KeyEdit::characterOf(*key);
+            if (!c && !key->text().isEmpty()) {
+                // A key that gives a Windows edit no character (an Alt or Meta combination, Ctrl
+                // with the keypad) types nothing.
+                const auto bare = controls::KeyEdit::withoutText(*key);
+                QCoreApplication::sendEvent(ui->Edit1, bare.get());
+                event->setAccepted(bare->isAccepted());
+                return true;
+            }
+            if (c)
                 Edit1KeyPress(*c);
             // The field still gets the key.
             return false;

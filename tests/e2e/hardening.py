@@ -14,7 +14,7 @@ import sys
 import time
 
 import scenarios
-from harness import ScoreClock, check, check_equal, cp1251_lines, parse_results
+from harness import ScoreClock, check, check_equal, cp1251_lines, parse_results, wait_until
 from scenarios import choose_and_start, name_dialog_enter, scenario
 
 FAKETIME = next(iter(sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))), None)
@@ -114,6 +114,28 @@ def clock_set_forward(session):
 def clock_midnight(session):
     """A run from three seconds before midnight UTC to a few seconds after it."""
     run_with_clock_set(session, "midnight", lambda: 86400 - int(time.time()) % 86400 - 3)
+
+
+@scenario
+def altgr_letter(session):
+    """AltGr types the third level of the Ukrainian layout (ы on the key of і): it reaches the
+    edited line and counts one. Alt, Ctrl+Alt and the Windows key with that key type nothing and
+    count nothing."""
+    p = session.start({"correct1.txt": cp1251_lines("Мы", "М")}, audio=False).wait_window()
+    session.set_layout("ua")
+    choose_and_start(p, "But1st")
+    clock = ScoreClock(p)
+    clock.learn_start(keys=0)
+    session.key("End", "ISO_Level3_Shift+Ukrainian_i")
+    p.wait_text("Edit2", "Мы")
+    keys, shown, _ = clock.keys()
+    check_equal(keys, 1, f"keys counted for AltGr and a letter (display {shown})")
+    session.key("alt+Ukrainian_i", "ctrl+alt+Ukrainian_i", "super+Ukrainian_i", "Left")
+    # Once the caret has moved, the keys before it have been handled.
+    wait_until(lambda: p.caret() == len(p.text("Edit2")) - 1, "the caret moved left")
+    check_equal(p.text("Edit2"), "Мы", "line after Alt, Ctrl+Alt and Super with a letter")
+    keys, shown, _ = clock.keys()
+    check_equal(keys, 1, f"keys counted after Alt, Ctrl+Alt and Super (display {shown})")
 
 
 def main():
