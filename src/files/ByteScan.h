@@ -62,6 +62,9 @@ private:
 // a or b. The same on every processor.
 void masksOf(const char *p, std::size_t blocks, char a, char b, std::uint64_t *masks);
 
+// The mask of the n bytes from p (n <= 64): bit i is set where p[i] is a or b.
+std::uint64_t maskOf(const char *p, std::size_t n, char a, char b);
+
 // Calls found(position) for each byte in [begin, end) that is a or b, in order.
 template <typename Found>
 void forEachOf(const char *begin, const char *end, char a, char b, Found &&found) {
@@ -80,6 +83,17 @@ void forEachOf(const char *begin, const char *end, char a, char b, Found &&found
             found(p);
 }
 
+// The text bytes of the first line of each pair of lines, counted a buffer at a time: lines end
+// at `lineEnd`, and one `follow` right after a lineEnd belongs to the terminator (give lineEnd
+// twice for none). A byte lies in a first line when an even number of line ends comes before it.
+struct FirstLineCount {
+    long long total = 0;  // text bytes of first lines so far
+    bool odd = false;     // an odd number of line ends so far: a second line is under way
+    bool lastEnd = false; // the last byte counted was a line end
+};
+void countFirstLines(const char *begin, const char *end, char lineEnd, char follow,
+                     FirstLineCount &count);
+
 // The ways of making masks that this processor can run, the chosen one first: for tests, which
 // hold each to the same results.
 struct MaskMaker {
@@ -87,5 +101,13 @@ struct MaskMaker {
     void (*masks)(const char *p, std::size_t blocks, char a, char b, std::uint64_t *masks);
 };
 std::vector<MaskMaker> maskMakers();
+
+// The same for the ways of counting first lines.
+struct FirstLineCounter {
+    const char *name;
+    void (*count)(const char *begin, const char *end, char lineEnd, char follow,
+                  FirstLineCount &count);
+};
+std::vector<FirstLineCounter> firstLineCounters();
 
 } // namespace bytescan

@@ -1,5 +1,7 @@
 #include "TextFile.h"
 
+#include "ByteScan.h"
+
 #include "ErrorText.h"
 
 #include <QStringDecoder>
@@ -55,6 +57,7 @@ bool LineReader::fill() {
     end_ = n;
     const void *eot = std::memchr(buffer_.data(), EndOfText, size_t(n));
     eot_ = eot ? static_cast<const char *>(eot) - buffer_.data() : n;
+    lineEnds_ = bytescan::Scanner(buffer_.data(), buffer_.data() + eot_, CR, CR);
     return true;
 }
 
@@ -74,7 +77,8 @@ template <typename Sink> void LineReader::consumeLine(Sink &&sink) {
             return;
         const char *begin = buffer_.data() + pos_;
         const qsizetype avail = eot_ - pos_;
-        const char *cr = static_cast<const char *>(std::memchr(begin, CR, size_t(avail)));
+        const char *found = lineEnds_.next(begin);
+        const char *cr = found < begin + avail ? found : nullptr;
         const qsizetype span = cr ? cr - begin : avail;
         sink(begin, span);
         pos_ += span;
@@ -103,13 +107,18 @@ qint64 LineReader::skipLine() {
 }
 
 qint64 LineReader::lengthOfFirstLines() {
-    qint64 total = 0;
-    while (!atEnd()) {
-        total += skipLine();
-        if (!atEnd())
-            skipLine();
+    // The same lines as skipLine gives, counted for a whole buffer at a time.
+    bytescan::FirstLineCount count;
+    for (;;) {
+        if (pos_ == end_ && !fill())
+            break;
+        bytescan::countFirstLines(buffer_.data() + pos_, buffer_.data() + eot_, CR, LF, count);
+        pos_ = eot_;
+        // A byte 26 ends the text.
+        if (eot_ < end_)
+            break;
     }
-    return total;
+    return count.total;
 }
 
 QString fromCp1251(QByteArrayView bytes) {

@@ -5,6 +5,8 @@
 // line needs no terminator. Written lines end with CR LF.
 #pragma once
 
+#include "ByteScan.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -49,7 +51,8 @@ private:
     std::vector<char> buffer_;
     qsizetype pos_ = 0;
     qsizetype end_ = 0;
-    qsizetype eot_ = 0; // the first byte 26 in the buffer, or end_
+    qsizetype eot_ = 0;          // the first byte 26 in the buffer, or end_
+    bytescan::Scanner lineEnds_; // the CRs of the buffer before eot_
     bool eof_ = false;
     bool failed_ = false;
     int error_ = 0; // the system's error number of the failed read

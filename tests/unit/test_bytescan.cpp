@@ -38,6 +38,8 @@ private slots:
     void scannerWalksEveryHit();
     void scannerSkipsAhead();
     void forEachOfSeesEveryHit();
+    void countFirstLines_data();
+    void countFirstLines();
 };
 
 void TestByteScan::masksOfEveryMaker_data() {
@@ -160,6 +162,59 @@ void TestByteScan::forEachOfSeesEveryHit() {
     bytescan::forEachOf(begin + 63, begin + 4096, '\r', '\r',
                         [&](const char *p) { got.append(int(p - begin)); });
     QCOMPARE(got, (Positions{63, 64, 65, 127, 128, 4031, 4095}));
+}
+
+void TestByteScan::countFirstLines_data() {
+    QTest::addColumn<std::string>("bytes");
+    QTest::addColumn<char>("lineEnd");
+    QTest::addColumn<char>("follow");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("CR LF") << std::string("a\r\nb\r\n") << '\r' << '\n' << 1;
+    QTest::newRow("CR only") << std::string("ab\rcd\ref\r") << '\r' << '\n' << 4;
+    QTest::newRow("LF before CR is text") << std::string("a\n\rb") << '\r' << '\n' << 2;
+    QTest::newRow("one LF after CR") << std::string("a\r\n\nb\rcc") << '\r' << '\n' << 3;
+    QTest::newRow("empty lines") << std::string("\r\r\r") << '\r' << '\n' << 0;
+    QTest::newRow("no terminator") << std::string("abc") << '\r' << '\n' << 3;
+    QTest::newRow("empty") << std::string() << '\r' << '\n' << 0;
+    QTest::newRow("lines across blocks")
+        << std::string(100, 'x') + "\r\n" + std::string(100, 'y') + "\r\n" + std::string(100, 'z')
+        << '\r' << '\n'
+        << 200;
+    QTest::newRow("CR LF across a block edge")
+        << std::string(63, 'x') + "\r\n" + std::string(70, 'y') + "\r" + "zz" << '\r' << '\n'
+        << 65;
+    QTest::newRow("LF lines, nothing follows") << std::string("a\nbb\nccc\n\n") << '\n'
+                                               << '\n'
+                                               << 4;
+    QTest::newRow("high bytes are text")
+        << std::string(70, char(0xE0)) + "\r\n" + std::string(3, char(0x8D)) + "\r" +
+               std::string(5, char(0xFF))
+        << '\r' << '\n'
+        << 75;
+}
+
+void TestByteScan::countFirstLines() {
+    QFETCH(std::string, bytes);
+    QFETCH(char, lineEnd);
+    QFETCH(char, follow);
+    QFETCH(int, expected);
+    const char *begin = bytes.data();
+    const char *end = begin + bytes.size();
+    for (const bytescan::FirstLineCounter &counter : bytescan::firstLineCounters()) {
+        // Whole, and in two buffers split at every byte: the count carries over.
+        for (size_t split = 0; split <= bytes.size(); ++split) {
+            bytescan::FirstLineCount count;
+            counter.count(begin, begin + split, lineEnd, follow, count);
+            counter.count(begin + split, end, lineEnd, follow, count);
+            QVERIFY2(count.total == expected, qPrintable(QStringLiteral("%1, split at %2: %3")
+                                                             .arg(counter.name)
+                                                             .arg(split)
+                                                             .arg(count.total)));
+        }
+    }
+    bytescan::FirstLineCount chosen;
+    bytescan::countFirstLines(begin, end, lineEnd, follow, chosen);
+    QCOMPARE(chosen.total, (long long)expected);
 }
 
 QTEST_APPLESS_MAIN(TestByteScan)
