@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -28,6 +29,7 @@ const QString Banner = QStringLiteral("© LORVIN, 2003");
 const QString EnterHint = QStringLiteral("Натисніть Enter після") + QChar(10) + QChar(13) +
                           QStringLiteral("закінчення редагування");
 constexpr int GridRowHeight = 18;
+constexpr char NotRecorded[] = "Вправу перервано, результат не записано.";
 
 QFont PixelFont(const QString &family, int pixels, bool bold = false, bool italic = false) {
     QFont font(family);
@@ -348,7 +350,7 @@ void TForm1::Edit2KeyPress(QChar Key) {
     t.KeyCount += 1;
 
     if (ui->Edit1->text() == edit2->text()) {
-        const String2 pair = NextPair();
+        const String2 pair = ReadNextPair();
         if (!pair.Correct.isEmpty() && !pair.Faulty.isEmpty()) {
             ui->Gauge->addProgress(ui->Edit1->text().size());
             SetEditText(ui->Edit1, pair.Correct);
@@ -357,6 +359,28 @@ void TForm1::Edit2KeyPress(QChar Key) {
             EndOfRun();
         }
     }
+}
+
+String2 TForm1::ReadNextPair() {
+    try {
+        return NextPair();
+    } catch (const IoError &e) {
+        // The rest of the exercise cannot be had: the run ends here, and a score that stops
+        // short of the end is no result of the exercise. The report says both.
+        AbandonRun();
+        throw IoError(std::string(e.what()) + "\n" + NotRecorded);
+    }
+}
+
+void TForm1::AbandonRun() {
+    timer1_.stop();
+    timer2_.stop();
+    ui->spEnter->hide();
+    ui->ButNext->show();
+    ui->ButNext->setFocus();
+    ui->Edit1->hide();
+    ui->Edit2->hide();
+    Trainer().Running = false;
 }
 
 void TForm1::Edit2KeyDown(int Key, Qt::KeyboardModifiers Shift) {

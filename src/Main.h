@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class QMenu;
+struct String2;
 class QPushButton;
 
 namespace Ui {
@@ -67,6 +68,9 @@ private:
     void ShowResults();
     void RecordResult();
     void EndOfRun();
+    // NextPair, and the end of the run without a result when the task file fails to read.
+    String2 ReadNextPair();
+    void AbandonRun();
     void SetCell(int column, int row, const QString &text);
     QPushButton *TaskButton(int k) const;
     void SetUpAppearance();

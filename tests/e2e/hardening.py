@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """End-to-end scenarios of the trainer against what goes on around a run: the clock set during
-it, and keys typed in a hurry.
+it, a task file that fails to read, and keys typed in a hurry.
 
     hardening.py --program PATH [--artifacts DIR] SCENARIO...
     hardening.py --list
@@ -14,11 +14,21 @@ import sys
 import time
 
 import scenarios
-from harness import ScoreClock, check, check_equal, cp1251_lines, parse_results, wait_until
+from harness import CAPTION, ScoreClock, check, check_equal, cp1251_lines, parse_results, wait_until
 from scenarios import choose_and_start, name_dialog_enter, scenario
 
 FAKETIME = next(iter(sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))), None)
 NEEDS_FAKETIME = set()
+# Built beside the tests: reads of one file fail from a given byte on.
+FLAKY_READ = os.environ.get("LORVIN_E2E_FLAKY_READ")
+
+
+def preloading(library, **env):
+    """The environment that preloads a library into the program, with env added."""
+    asan = os.environ.get("ASAN_OPTIONS")
+    return dict(env, LD_PRELOAD=library,
+                # The sanitizers' runtime wants to come first among the libraries; it still works.
+                ASAN_OPTIONS=(asan + ":" if asan else "") + "verify_asan_link_order=0")
 
 
 class FakeClock:
@@ -37,15 +47,8 @@ class FakeClock:
         os.replace(new, self.path)
 
     def env(self):
-        asan = os.environ.get("ASAN_OPTIONS")
-        return {
-            "LD_PRELOAD": FAKETIME,
-            "FAKETIME_TIMESTAMP_FILE": self.path,
-            "FAKETIME_NO_CACHE": "1",
-            "DONT_FAKE_MONOTONIC": "1",
-            # The sanitizers' runtime wants to come first among the libraries; it still works.
-            "ASAN_OPTIONS": (asan + ":" if asan else "") + "verify_asan_link_order=0",
-        }
+        return preloading(FAKETIME, FAKETIME_TIMESTAMP_FILE=self.path, FAKETIME_NO_CACHE="1",
+                          DONT_FAKE_MONOTONIC="1")
 
 
 def wait_for(moment):
@@ -136,6 +139,42 @@ def altgr_letter(session):
     check_equal(p.text("Edit2"), "Мы", "line after Alt, Ctrl+Alt and Super with a letter")
     keys, shown, _ = clock.keys()
     check_equal(keys, 1, f"keys counted after Alt, Ctrl+Alt and Super (display {shown})")
+
+
+@scenario
+def task_read_error(session):
+    """The task file stops reading in the middle of a run, as a network share that has gone
+    away: one message in Ukrainian, the run ends without a result, and the top ten stays as it
+    was, also when more keys follow."""
+    check(FLAKY_READ, "LORVIN_E2E_FLAKY_READ names no library")
+    # The reader takes the file 64 KiB at a time: the second pair lies beyond the first read.
+    line = "щ" * 70000
+    p = session.start({"correct1.txt": cp1251_lines("ab", "a", line, line[1:])}, audio=False,
+                      env=preloading(FLAKY_READ, LORVIN_FLAKY_READ="correct1.txt",
+                                     LORVIN_FLAKY_READ_FROM="65536")).wait_window()
+    choose_and_start(p, "But1st")
+    session.key("End")
+    session.type_text("b")
+    p.wait_text("Edit2", "ab")
+    session.key("Return")
+    box, texts = p.message_box()
+    check(len(texts) == 1 and texts[0].startswith("Не вдалося прочитати файл завдання correct1.txt")
+          and texts[0].endswith("\nВправу перервано, результат не записано."),
+          f"message after the read error: {texts!r}")
+    print(f"message: {texts[0]!r}")
+    session.key("Return")
+    p.wait_hidden("Edit1", "Edit2")
+    check_equal(p.visible_controls(),
+                {"But1st", "ButNext", "spInsert", "stInsert", "StaticText1", "StaticText2",
+                 "Label2", "Gauge", "StringGrid1"}, "controls once the run has ended")
+    p.activate()
+    wait_until(lambda: p.focused("ButNext"), "the focus on Menu")
+    session.key("Return")
+    p.wait_showing("But1st", "But2nd", "But3rd", "But4th")
+    time.sleep(1)
+    check_equal([w.get_name() for w in p.screen.windows() if w is not None], [CAPTION],
+                "windows on screen after Menu")
+    check(not os.path.exists(os.path.join(p.folder, "res1.dat")), "a result was recorded")
 
 
 def main():
