@@ -6,9 +6,11 @@
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <memory>
+#include <string>
 
 // Last, and in this file only: Xlib defines macros (None, KeyPress, FocusIn, ...) that break Qt.
 #include <X11/XKBlib.h>
@@ -28,37 +30,64 @@ std::uint16_t languageOfLayout(std::string_view layout) {
     return 0;
 }
 
-// What XKB was last found to have loaded. The symbols name is an atom, so an unchanged atom
-// means an unchanged list of layouts and the atom's text need not be fetched and parsed again.
+// What XKB was last found to have loaded. Names are atoms, so unchanged atoms mean unchanged
+// layouts, and the atoms' texts need not be fetched and parsed again.
 struct LoadedLayouts {
     Display *display = nullptr;
     Atom symbols = 0;
+    std::array<Atom, XkbNumKbdGroups> groups{};
     std::array<std::uint16_t, XkbNumKbdGroups> languages{};
+
+    bool same(Display *d, const XkbNamesRec &names) const {
+        return d == display && names.symbols == symbols &&
+               std::equal(groups.begin(), groups.end(), names.groups);
+    }
 };
 
 struct FreeKeyboard {
     void operator()(XkbDescPtr desc) const { XkbFreeKeyboard(desc, XkbAllComponentsMask, True); }
 };
 
-Atom symbolsName(Display *display) {
-    const std::unique_ptr<XkbDescRec, FreeKeyboard> desc(XkbAllocKeyboard());
-    if (!desc || XkbGetNames(display, XkbSymbolsNameMask, desc.get()) != Success || !desc->names)
-        return 0;
-    return desc->names->symbols;
+using Keyboard = std::unique_ptr<XkbDescRec, FreeKeyboard>;
+
+// The symbols' and the groups' names, or none.
+Keyboard names(Display *display) {
+    Keyboard desc(XkbAllocKeyboard());
+    if (!desc ||
+        XkbGetNames(display, XkbSymbolsNameMask | XkbGroupNamesMask, desc.get()) != Success ||
+        !desc->names)
+        return nullptr;
+    return desc;
 }
 
-void reload(LoadedLayouts &loaded, Display *display, Atom symbols) {
+std::string atomText(Display *display, Atom atom) {
+    if (atom == 0)
+        return {};
+    char *const text = XGetAtomName(display, atom);
+    if (!text)
+        return {};
+    std::string copy(text);
+    XFree(text);
+    return copy;
+}
+
+void reload(LoadedLayouts &loaded, Display *display, const XkbNamesRec *names) {
     loaded.display = display;
-    loaded.symbols = symbols;
+    loaded.symbols = names ? names->symbols : 0;
     loaded.languages.fill(0);
-    if (symbols == 0)
+    loaded.groups.fill(0);
+    if (!names)
         return;
-    char *const name = XGetAtomName(display, symbols);
-    if (!name)
-        return;
-    for (int group = 0; group < XkbNumKbdGroups; ++group)
-        loaded.languages[group] = layoutLanguageInSymbols(name, group);
-    XFree(name);
+    std::copy(names->groups, names->groups + XkbNumKbdGroups, loaded.groups.begin());
+    // X servers name the symbols after the layouts; a keymap that a Wayland compositor hands
+    // XWayland has them unnamed, and only its groups' names tell.
+    const std::string symbols = atomText(display, names->symbols);
+    for (int group = 0; group < XkbNumKbdGroups; ++group) {
+        std::uint16_t language = layoutLanguageInSymbols(symbols, group);
+        if (language == 0)
+            language = layoutLanguageOfGroupName(atomText(display, names->groups[group]));
+        loaded.languages[group] = language;
+    }
 }
 
 } // namespace
@@ -95,6 +124,22 @@ std::uint16_t layoutLanguageInSymbols(std::string_view symbols, int group) {
     return 0;
 }
 
+std::uint16_t layoutLanguageOfGroupName(std::string_view name) {
+    // The names of xkeyboard-config's layouts: "English (US)", "Ukrainian (WinKeys)", ...
+    const auto is = [name](std::string_view language) {
+        return name == language ||
+               (name.size() > language.size() + 1 && name.substr(0, language.size()) == language &&
+                name[language.size()] == ' ' && name[language.size() + 1] == '(');
+    };
+    if (name == "English (US)" || name.substr(0, 12) == "English (US,")
+        return language::EnglishUS;
+    if (is("Russian"))
+        return language::Russian;
+    if (is("Ukrainian"))
+        return language::Ukrainian;
+    return 0;
+}
+
 namespace {
 
 // Qt listens to the keyboard's XKB events on the same connection; any of them (a new group, a
@@ -127,9 +172,9 @@ std::uint16_t askServer(Display *display) {
     if (XkbGetState(display, XkbUseCoreKbd, &state) != Success)
         return 0;
     static LoadedLayouts loaded;
-    const Atom symbols = symbolsName(display);
-    if (display != loaded.display || symbols != loaded.symbols)
-        reload(loaded, display, symbols);
+    const Keyboard desc = names(display);
+    if (!desc || !loaded.same(display, *desc->names))
+        reload(loaded, display, desc ? desc->names : nullptr);
     return state.group < XkbNumKbdGroups ? loaded.languages[state.group] : 0;
 }
 

@@ -15,4 +15,9 @@ std::uint16_t activeLayoutLanguage();
 // 0x0409, 0x0419 and 0x0422, anything else 0.
 std::uint16_t layoutLanguageInSymbols(std::string_view symbols, int group);
 
+// The language of a keyboard group by its XKB name, as xkeyboard-config names its layouts:
+// "English (US)" and its variants ("English (US, intl., with dead keys)"), "Russian" and
+// "Ukrainian" and theirs ("Ukrainian (WinKeys)") give 0x0409, 0x0419 and 0x0422, anything else 0.
+std::uint16_t layoutLanguageOfGroupName(std::string_view name);
+
 } // namespace platform

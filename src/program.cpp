@@ -2,9 +2,11 @@
 #include "ErrorReport.h"
 #include "Fonts.h"
 #include "Main.h"
+#include "WindowSystem.h"
 
 int main(int argc, char **argv) {
     platform::catchEndSignals();
+    platform::preferX11();
     Application app(argc, argv);
     substituteWindowsFonts();
     TForm1 Form1;

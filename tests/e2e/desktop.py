@@ -9,7 +9,10 @@ Runs as scenarios.py does (one session a process, exit 77 when a tool is missing
 here join that script's list.
 """
 
+import ctypes
+import ctypes.util
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -379,6 +382,146 @@ def accessibility(session):
     wait_until(lambda: lamp.get_description() == "Overwrite", "the lamp to say Overwrite")
     session.key("Insert")
     wait_until(lambda: lamp.get_description() == "Insert", "the lamp to say Insert again")
+
+
+class RuleNames(ctypes.Structure):
+    _fields_ = [(n, ctypes.c_char_p) for n in ("rules", "model", "layout", "variant", "options")]
+
+
+def compositor_keymap(layout):
+    """The keymap a Wayland compositor hands its clients for an XKB layout: compiled by
+    libxkbcommon from weston's rules and model, written out as text."""
+    lib = ctypes.CDLL(ctypes.util.find_library("xkbcommon") or "libxkbcommon.so.0")
+    lib.xkb_context_new.restype = ctypes.c_void_p
+    lib.xkb_context_unref.argtypes = [ctypes.c_void_p]
+    lib.xkb_keymap_new_from_names.restype = ctypes.c_void_p
+    lib.xkb_keymap_new_from_names.argtypes = [ctypes.c_void_p, ctypes.POINTER(RuleNames),
+                                              ctypes.c_int]
+    lib.xkb_keymap_get_as_string.restype = ctypes.c_void_p
+    lib.xkb_keymap_get_as_string.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    lib.xkb_keymap_unref.argtypes = [ctypes.c_void_p]
+    lib.free.argtypes = [ctypes.c_void_p] if hasattr(lib, "free") else None
+    context = lib.xkb_context_new(0)
+    check(context, "no xkbcommon context")
+    names = RuleNames(b"evdev", b"pc105", layout.encode(), b"", b"")
+    keymap = lib.xkb_keymap_new_from_names(context, ctypes.byref(names), 0)
+    check(keymap, f"xkbcommon knows no layout {layout}")
+    text = lib.xkb_keymap_get_as_string(keymap, 1)  # XKB_KEYMAP_FORMAT_TEXT_V1
+    try:
+        return ctypes.string_at(text)
+    finally:
+        ctypes.CDLL(None).free(ctypes.c_void_p(text))
+        lib.xkb_keymap_unref(keymap)
+        lib.xkb_context_unref(context)
+
+
+class WestonSession(harness.Session):
+    """A Wayland compositor (weston) with XWayland in place of Xvfb, as a Wayland desktop session
+    gives it: WAYLAND_DISPLAY and DISPLAY both set, XDG_SESSION_TYPE=wayland.
+
+    weston's headless backend has no seat, and weston 10 then fails (a null seat) as soon as an
+    X client takes the clipboard, which the trainer does every half second: so weston runs on
+    its X11 backend, in a private Xvfb of its own, where it has a seat. set_layout hands XWayland
+    the keymap that the compositor hands it on a layout change, compiled by libxkbcommon."""
+
+    def _start_xvfb(self):
+        super()._start_xvfb()
+        self.host = self.xvfb
+        runtime = os.path.join(self.root, "wayland")
+        os.mkdir(runtime, 0o700)
+        self.wayland_display = os.path.join(runtime, "wayland-0")
+        log = os.path.join(self.root, "weston.log")
+        env = {k: v for k, v in os.environ.items() if k != "WAYLAND_DISPLAY"}
+        env.update({"XDG_RUNTIME_DIR": runtime, "DISPLAY": self.display})
+        with self._log("weston.out") as out:
+            self.xvfb = subprocess.Popen(
+                ["weston", "--backend=x11-backend.so", "--socket=wayland-0", "--xwayland",
+                 "--no-config", "--log=" + log], env=env, stdout=out, stderr=out,
+                start_new_session=True)
+
+        def display():
+            check(self.xvfb.poll() is None, "weston ended")
+            try:
+                with open(log) as f:
+                    found = re.search(r"xserver listening on display (:\d+)", f.read())
+            except FileNotFoundError:
+                return None
+            return found and found.group(1)
+
+        self.display = wait_until(display, "weston's X display", timeout=harness.START_TIMEOUT)
+
+    def close(self):
+        host = getattr(self, "host", None)
+        super().close()
+        harness.stop_process(host, session_sweep=True)
+
+    def _start(self):
+        super()._start()
+        self.env.update({"WAYLAND_DISPLAY": self.wayland_display,
+                         "XDG_SESSION_TYPE": "wayland"})
+
+    def set_layout(self, layout):
+        path = os.path.join(self.root, "keymap.xkb")
+        with open(path, "wb") as f:
+            f.write(compositor_keymap(layout))
+        # X11 has no key codes above 255, which the keymap also names: xkbcomp drops them.
+        self.run("xkbcomp", "-w", "0", path, self.display)
+        self.layout = layout
+
+
+def press(p, name):
+    """Presses a button as a screen reader does: there is no input to inject here."""
+    Action = p.session.Atspi.Action
+    node = p[name]
+    for i in range(Action.get_n_actions(node)):
+        if Action.get_action_name(node, i) == "Press":
+            Action.do_action(node, i)
+            return
+    raise harness.TestFailure(f"{name} has no Press action")
+
+
+def start_run(p):
+    press(p, "But1st")
+    p.wait_showing("ButStart")
+    press(p, "ButStart")
+    p.wait_showing("Edit1", "Edit2", "StaticText1")
+
+
+@scenario
+def wayland(session):
+    """In a Wayland session with XWayland the trainer runs through XWayland: the layout code
+    follows the compositor's keymap, and the clipboards are emptied during a run. A platform the
+    user chose is kept: natively on Wayland the display keeps its text."""
+    task = {"correct1.txt": cp1251_lines("Текст", "Тексп")}
+    # Unset, as in a desktop session: the program chooses.
+    p = session.start(task, env={"QT_QPA_PLATFORM": None}, audio=False).wait_window()
+    session.set_clipboard("copied before")
+    session.set_clipboard("selected before", "primary")
+    start_run(p)
+    wait_until(lambda: not session.clipboard() and not session.clipboard("primary"),
+               "the clipboards emptied during the run")
+    wait_until(lambda: all(h.poll() is not None for h in session.helpers),
+               "the program that copied to lose the clipboard")
+    for layout, code in [("us", "En"), ("ua", "Uk"), ("ru", "Ru"), ("ua,us", "Uk"),
+                         ("de", "Uk"), ("us,ru", "En")]:
+        session.set_layout(layout)
+        if code == p.layout_code():
+            stays(lambda: p.layout_code() == code, 1.0, f"layout code for {layout}")
+        else:
+            wait_until(lambda: p.layout_code() == code, f"{code} for the keymap {layout}")
+        print(f"compositor's keymap {layout}: {p.layout_code()}")
+
+    # Native Wayland, chosen by the user: no X11 window, and no layout code to be had.
+    p.stop()
+    check_equal(p.exit_code(), 0, "exit code after SIGTERM")
+    q = session.start(task, env={"QT_QPA_PLATFORM": "wayland"}, audio=False).wait_window(x11=False)
+    check(not session.window_visible(harness.CAPTION),
+          "the program chose X11 over the user's Wayland")
+    start_run(q)
+    stays(lambda: q.layout_code() == "", 1.0, "a layout code on native Wayland")
+
+
+wayland.session = WestonSession
 
 
 if __name__ == "__main__":

@@ -655,7 +655,7 @@ class Session:
 
     def start(self, files=None, audio=True, env=None):
         """Starts the program in a fresh folder holding files (name -> bytes or str), with env
-        added to its environment."""
+        added to its environment (None takes a variable away)."""
         program = Program(self, files or {}, audio, env or {})
         self.programs.append(program)
         return program
@@ -680,7 +680,10 @@ class Program:
             "SDL_AUDIODRIVER": "disk" if audio else "dummy",
             "SDL_DISKAUDIOFILE": self.audio_path,
         })
+        # None takes a variable away.
         env.update(extra_env)
+        for name in [k for k, v in env.items() if v is None]:
+            del env[name]
         with open(self.log_path, "wb") as log:
             self.process = subprocess.Popen([session.program_path], cwd=self.folder, env=env,
                                             stdin=subprocess.DEVNULL, stdout=log,
@@ -722,10 +725,11 @@ class Program:
         except FileNotFoundError:
             return 0
 
-    def wait_window(self):
-        """Waits for the main window: on screen under its caption and on the accessibility bus."""
+    def wait_window(self, x11=True):
+        """Waits for the main window: on screen under its caption and on the accessibility bus.
+        x11=False: a window of another window system, known on the accessibility bus alone."""
         s = self.session
-        self.window = s.window_id(CAPTION)
+        self.window = s.window_id(CAPTION) if x11 else None
         desktop = s.Atspi.get_desktop(0)
 
         def application():

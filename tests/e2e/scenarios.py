@@ -522,7 +522,9 @@ def burst(session):
 def run_one(name, program, artifacts):
     began = time.monotonic()
     try:
-        with harness.Session(program, artifacts, name) as session:
+        # A scenario may ask for a session of another kind than Xvfb's.
+        kind = getattr(SCENARIOS[name], "session", harness.Session)
+        with kind(program, artifacts, name) as session:
             SCENARIOS[name](session)
             session.finish()
     except Exception:

@@ -1,0 +1,12 @@
+// Which of the desktop's window systems the program talks to.
+#pragma once
+
+namespace platform {
+
+// In a Wayland session that also offers X11 (XWayland, as GNOME and KDE do), Qt would run the
+// program as a Wayland client, where neither the keyboard layout's language nor the clipboard of
+// a window without the focus can be reached. Through X11 both can: prefer it, unless the user
+// chose a platform (QT_QPA_PLATFORM). Call before the application object is made.
+void preferX11();
+
+} // namespace platform
