@@ -122,8 +122,8 @@ std::optional<Samples> measure(qsizetype length, int keys) {
     form.But1stClick();
     form.ButStartClick();
     // The clocks' ticks are not part of a key's cost.
-    form.Timer1()->stop();
-    form.Timer2()->stop();
+    form.findChild<QTimer *>(QStringLiteral("Timer1"))->stop();
+    form.findChild<QTimer *>(QStringLiteral("Timer2"))->stop();
     const QString faultyText = fromCp1251(faulty);
     if (edit2->text() != faultyText || !Trainer().Running)
         return std::nullopt;

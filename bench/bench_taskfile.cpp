@@ -112,8 +112,8 @@ int main(int argc, char **argv) {
         const auto t0 = Clock::now();
         form.ButStartClick();
         const double ms = bench::msBetween(t0, Clock::now());
-        form.Timer1()->stop();
-        form.Timer2()->stop();
+        form.findChild<QTimer *>(QStringLiteral("Timer1"))->stop();
+        form.findChild<QTimer *>(QStringLiteral("Timer2"))->stop();
         return ms;
     };
     const auto backToMenu = [&form] {
@@ -152,8 +152,8 @@ int main(int argc, char **argv) {
     // The whole file pair by pair, as the run would take it; wc's rate beside it for scale.
     form.But1stClick();
     form.ButStartClick();
-    form.Timer1()->stop();
-    form.Timer2()->stop();
+    form.findChild<QTimer *>(QStringLiteral("Timer1"))->stop();
+    form.findChild<QTimer *>(QStringLiteral("Timer2"))->stop();
     const bool peakReset = bench::resetPeakResident();
     const long long before = bench::residentKb();
     long long pairs = 1;

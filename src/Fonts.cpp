@@ -1,6 +1,5 @@
 #include "Fonts.h"
 
-#include <QFont>
 #include <QStringList>
 
 void substituteWindowsFonts() {
@@ -8,4 +7,12 @@ void substituteWindowsFonts() {
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     QFont::insertSubstitutions(QStringLiteral("Trebuchet MS"),
                                {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+}
+
+QFont pixelFont(const QString &family, int pixels, bool bold, bool italic) {
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
 }

@@ -7,15 +7,14 @@
 
 #include "EnterClicks.h"
 #include "ErrorReport.h"
+#include "Fonts.h"
 #include "Gauge.h"
 #include "KeyEdit.h"
+#include "Placement.h"
 #include "Services.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHeaderView>
-#include <QMenu>
-#include <QScreen>
 #include <QStyle>
 
 #include <algorithm>
@@ -30,14 +29,6 @@ const QString EnterHint = QStringLiteral("Натисніть Enter після") 
                           QStringLiteral("закінчення редагування");
 constexpr int GridRowHeight = 18;
 constexpr char NotRecorded[] = "Вправу перервано, результат не записано.";
-
-QFont PixelFont(const QString &family, int pixels, bool bold = false, bool italic = false) {
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    font.setItalic(italic);
-    return font;
-}
 
 void SetTextColor(QWidget *w, const QColor &color) {
     QPalette p = w->palette();
@@ -96,16 +87,16 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1) {
         return guarded([&] { Edit2KeyDown(key, shift); });
     };
 
-    timer1_.setInterval(200);
-    timer2_.setInterval(500);
-    connect(&timer1_, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(&timer2_, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    // Timers are no widgets, so the layout cannot hold them; named, they are found like controls.
+    timer1_->setObjectName(QStringLiteral("Timer1"));
+    timer1_->setInterval(200);
+    timer2_->setObjectName(QStringLiteral("Timer2"));
+    timer2_->setInterval(500);
+    connect(timer1_, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(timer2_, &QTimer::timeout, this, &TForm1::Timer2Timer);
 
-    popupMenu_ = new QMenu(this);
-    popupMenu_->setObjectName(QStringLiteral("PopupMenu"));
-    popupMenu_->addAction(QStringLiteral("Не обманюй!"))->setObjectName(QStringLiteral("N1"));
-    ui->Edit1->setPopupMenu(popupMenu_);
-    ui->Edit2->setPopupMenu(popupMenu_);
+    ui->Edit1->setPopupMenu(ui->PopupMenu);
+    ui->Edit2->setPopupMenu(ui->PopupMenu);
 
     FormCreate();
     ui->But1st->setFocus();
@@ -119,57 +110,45 @@ void TForm1::SetUpAppearance() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11));
+    setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
 
-    ui->Edit1->setFont(PixelFont(QStringLiteral("Arial"), 21));
+    ui->Edit1->setFont(pixelFont(QStringLiteral("Arial"), 21));
     ui->Edit2->setFont(ui->Edit1->font());
     SetTextColor(ui->Edit1, Qt::red);
 
-    const QFont caption = PixelFont(QStringLiteral("MS Sans Serif"), 19);
+    const QFont caption = pixelFont(QStringLiteral("MS Sans Serif"), 19);
     ui->Label2->setFont(caption);
     SetTextColor(ui->Label2, Qt::black);
     ui->spEnter->setFont(caption);
     SetTextColor(ui->spEnter, Qt::red);
     ui->stInsert->setFont(caption);
-    ui->Label1->setFont(PixelFont(QStringLiteral("Times New Roman"), 19, false, true));
+    ui->Label1->setFont(pixelFont(QStringLiteral("Times New Roman"), 19, false, true));
     SetTextColor(ui->Label1, Qt::blue);
-    ui->StaticText1->setFont(PixelFont(QStringLiteral("Trebuchet MS"), 35, true));
-    ui->StaticText2->setFont(PixelFont(QStringLiteral("Times New Roman"), 48));
+    ui->StaticText1->setFont(pixelFont(QStringLiteral("Trebuchet MS"), 35, true));
+    ui->StaticText2->setFont(pixelFont(QStringLiteral("Times New Roman"), 48));
     SetTextColor(ui->StaticText2, Qt::red);
-    // The two displays lie over the run panel.
-    ui->StaticText1->raise();
-    ui->StaticText2->raise();
-    // Labels and the lamp are painted on their panel, beneath its buttons: the caption of the
-    // score reaches under the Menu button, which must still take the click.
-    for (QWidget *drawn :
-         {static_cast<QWidget *>(ui->Label1), static_cast<QWidget *>(ui->Label2),
-          static_cast<QWidget *>(ui->spEnter), static_cast<QWidget *>(ui->spInsert)})
-        drawn->lower();
 
+    // Main.ui holds the stacking order (the displays over the run panel; the labels and the lamp
+    // beneath its buttons, so that Menu takes a click where the score's caption reaches under it)
+    // and the headers' look; what Designer cannot keep is here.
     QTableWidget *grid = ui->StringGrid1;
-    grid->verticalHeader()->hide();
     for (QHeaderView *header : {grid->horizontalHeader(), grid->verticalHeader()}) {
-        header->setMinimumSectionSize(0);
         header->setSectionResizeMode(QHeaderView::Fixed);
         header->setSectionsClickable(false);
-        header->setHighlightSections(false);
     }
-    grid->verticalHeader()->setDefaultSectionSize(GridRowHeight);
     grid->horizontalHeader()->setFixedHeight(GridRowHeight);
-    grid->horizontalHeader()->setStretchLastSection(false);
     grid->setColumnWidth(0, 95);
     grid->setColumnWidth(1, 53);
     // Header and all ten rows in view, the window grown below the grid to hold them.
     const int gridHeight = 2 * grid->frameWidth() + GridRowHeight * 11;
     grid->setFixedHeight(gridHeight);
     setFixedSize(653, std::max(308, grid->y() + gridHeight));
+    centreOnScreen(this);
 }
 
 void TForm1::showEvent(QShowEvent *event) {
-    if (!centred_) {
-        centred_ = true;
-        if (const QScreen *screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+    if (!iconSet_) {
+        iconSet_ = true;
         // Decoding the icon, and Qt's search for image plugins, need not delay the first frame.
         QTimer::singleShot(0, this,
                            [this] { setWindowIcon(QIcon(QStringLiteral(":/icons/lorvin.png"))); });
@@ -225,8 +204,8 @@ void TForm1::FormCreate() {
     SetCell(1, 0, QStringLiteral("рез."));
     ui->Label1->setText(Banner);
     ClearResults();
-    timer2_.stop();
-    timer1_.stop();
+    timer2_->stop();
+    timer1_->stop();
     ui->Gauge->hide();
 }
 
@@ -268,7 +247,7 @@ void TForm1::ButNextClick() {
     ui->Edit2->setText(QString());
     Hide({ui->StaticText1, ui->StaticText2, ui->ButNext, ui->ButStart});
     ClearResults();
-    timer2_.stop();
+    timer2_->stop();
     for (int k = 1; k <= 4; ++k)
         TaskButton(k)->show();
     EnableTaskButtons(true);
@@ -320,8 +299,8 @@ void TForm1::ButStartClick() {
 
     t.StartTime = platform::services().utcTimeOfDay();
     t.StartTicks = platform::services().monotonicMs();
-    timer1_.start();
-    timer2_.start();
+    timer1_->start();
+    timer2_->start();
 
     gauge->show();
     ui->Edit2->setFocus();
@@ -373,8 +352,8 @@ String2 TForm1::ReadNextPair() {
 }
 
 void TForm1::AbandonRun() {
-    timer1_.stop();
-    timer2_.stop();
+    timer1_->stop();
+    timer2_->stop();
     ui->spEnter->hide();
     ui->ButNext->show();
     ui->ButNext->setFocus();
@@ -391,8 +370,8 @@ void TForm1::Edit2KeyDown(int Key, Qt::KeyboardModifiers Shift) {
 
 void TForm1::EndOfRun() {
     platform::services().playSound(platform::SoundClip::Finish, false);
-    timer1_.stop();
-    timer2_.stop();
+    timer1_->stop();
+    timer2_->stop();
     ui->Gauge->setProgress(ui->Gauge->maxValue());
     ui->spEnter->hide();
     ui->ButNext->show();

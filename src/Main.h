@@ -9,7 +9,6 @@
 
 #include <cstdint>
 
-class QMenu;
 struct String2;
 class QPushButton;
 
@@ -50,10 +49,6 @@ public:
     void Timer1Timer();
     void Timer2Timer();
 
-    QTimer *Timer1() { return &timer1_; }
-    QTimer *Timer2() { return &timer2_; }
-    QMenu *PopupMenu() { return popupMenu_; }
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -76,8 +71,7 @@ private:
     void SetUpAppearance();
 
     Ui::TForm1 *ui;
-    QTimer timer1_;
-    QTimer timer2_;
-    QMenu *popupMenu_ = nullptr;
-    bool centred_ = false;
+    QTimer *timer1_ = new QTimer(this);
+    QTimer *timer2_ = new QTimer(this);
+    bool iconSet_ = false;
 };

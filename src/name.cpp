@@ -1,31 +1,24 @@
 #include "name.h"
 
+#include "Fonts.h"
 #include "KeyEdit.h"
+#include "Placement.h"
 
 #include "ui_name.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 
 QString UserName;
 
 TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent), ui(new Ui::TAboutForm) {
     ui->setupUi(this);
-    // Designer fonts know only point sizes.
-    QFont face(QStringLiteral("MS Sans Serif"));
-    face.setPixelSize(11);
-    setFont(face);
+    setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
 
-    // Centred on the screen, not over the owner: having been moved keeps QDialog from centring it
-    // on its parent when shown. The frame is not known before the window is mapped, so it is the
-    // client area that goes to the centre.
-    if (QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
-        setGeometry(QRect(screen->geometry().center() - rect().center(), size()));
+    centreOnScreen(this);
 
     // A screen reader names the field by its caption.
     ui->StaticText1->setBuddy(ui->Edit1);

@@ -69,8 +69,8 @@ void TestClocks::clocksTickByThemselves() {
     w.task(1, Pair);
     w.fakes.language = platform::language::Ukrainian;
     w.start();
-    QCOMPARE(w.form->Timer1()->interval(), 200);
-    QCOMPARE(w.form->Timer2()->interval(), 500);
+    QCOMPARE(w.timer("Timer1")->interval(), 200);
+    QCOMPARE(w.timer("Timer2")->interval(), 500);
     QTRY_COMPARE(w.shown("StaticText1"), QStringLiteral("Uk"));
     QTRY_COMPARE(w.shown("StaticText2"), QStringLiteral("1"));
     QVERIFY(w.fakes.clipboardEmptied > 0);
@@ -156,7 +156,7 @@ void TestClocks::contextMenuOffersNothing() {
     WindowFixture w;
     w.task(1, Pair);
     w.start();
-    QMenu *menu = w.form->PopupMenu();
+    auto *menu = w.get<QMenu>("PopupMenu");
     QCOMPARE(menu->actions().size(), 1);
     QCOMPARE(menu->actions().front()->text(), QStringLiteral("Не обманюй!"));
     for (controls::KeyEdit *edit : {w.edit1(), w.edit2()}) {

@@ -2,6 +2,8 @@
 // the progress gauge, the end of a run, a missing task file and closing mid-run.
 #include "WindowFixture.h"
 
+#include <QScreen>
+
 using platform::SoundClip;
 
 Q_DECLARE_METATYPE(Screen)
@@ -82,6 +84,9 @@ void TestDrill::menuStateAtCreation() {
     QCOMPARE(w.form->windowTitle(), QStringLiteral("Тренажер редагування тексту LORVIN v1.00c"));
     QCOMPARE(w.form->width(), 653);
     QVERIFY(w.form->height() >= 308);
+    const QPoint offset =
+        w.form->geometry().center() - w.form->screen()->availableGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 1, "not centred on the screen");
     QCOMPARE(w.grid()->horizontalHeaderItem(0)->text(), QStringLiteral("Ім'я"));
     QCOMPARE(w.grid()->horizontalHeaderItem(1)->text(), QStringLiteral("рез."));
     for (int row = 0; row < 10; ++row)
@@ -90,7 +95,7 @@ void TestDrill::menuStateAtCreation() {
     // Header and all ten rows fit in the grid, and the grid in the window.
     QVERIFY(w.grid()->viewport()->height() >= 10 * 18);
     QVERIFY(w.grid()->geometry().bottom() < w.form->height());
-    QVERIFY(!w.form->Timer1()->isActive() && !w.form->Timer2()->isActive());
+    QVERIFY(!w.timer("Timer1")->isActive() && !w.timer("Timer2")->isActive());
     QCOMPARE(w.shown("spEnter"), QStringLiteral("Натисніть Enter після\nзакінчення редагування"));
 }
 
@@ -120,7 +125,7 @@ void TestDrill::startShowsFirstPair() {
     QCOMPARE(w.edit2()->cursorPosition(), 0);
     QVERIFY(!w.edit2()->hasSelectedText());
     QVERIFY(w.shown("StaticText1").isEmpty() && w.shown("StaticText2").isEmpty());
-    QVERIFY(w.form->Timer1()->isActive() && w.form->Timer2()->isActive());
+    QVERIFY(w.timer("Timer1")->isActive() && w.timer("Timer2")->isActive());
     QCOMPARE(w.gauge()->maxValue(), 11 + 12 + 4);
     QCOMPARE(w.gauge()->progress(), 0);
     QCOMPARE(w.gauge()->text(), QStringLiteral("0%"));
@@ -298,13 +303,16 @@ void TestDrill::wholeRunEndsFinished() {
     QCOMPARE(w.fakes.sounds.size(), size_t(1));
     QCOMPARE(w.fakes.sounds[0].first, SoundClip::Finish);
     QCOMPARE(w.fakes.sounds[0].second, false);
-    QVERIFY(!w.form->Timer1()->isActive() && !w.form->Timer2()->isActive());
+    QVERIFY(!w.timer("Timer1")->isActive() && !w.timer("Timer2")->isActive());
     QCOMPARE(w.gauge()->progress(), w.gauge()->maxValue());
     QCOMPARE(w.gauge()->text(), QStringLiteral("100%"));
     // The score's caption reaches under Menu, which still takes a click anywhere on it.
     QWidget *menu = w.get("ButNext");
     for (const QPoint &at : {menu->rect().center(), QPoint(2, menu->height() / 2)})
         QCOMPARE(w.form->childAt(menu->mapTo(w.form.get(), at)), menu);
+    // The layout code and the score lie over the run panel and are drawn above it.
+    for (const char *display : {"StaticText1", "StaticText2"})
+        QCOMPARE(w.form->childAt(w.get(display)->geometry().center()), w.get(display));
     QCOMPARE(w.fakes.boxes.size(), size_t(1));
     QCOMPARE(w.fakes.boxes[0].text, QStringLiteral("Багацько буде!"));
 }

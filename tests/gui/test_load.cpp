@@ -94,7 +94,7 @@ void TestLoad::hundredThousandPairs() {
     const qint64 before = HeapInUse();
     w.start();
     // Events are processed here, so the clock is stopped: the run must not qualify.
-    w.form->Timer2()->stop();
+    w.timer("Timer2")->stop();
     w.state().CurRes.Score = 1 << 30;
     // Enters queued a thousand at a time, so that the window repaints between batches only.
     constexpr int Batch = 1000;

@@ -72,7 +72,7 @@ void TestNameDialog::centredOnScreen() {
     TAboutForm d(&owner);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
-    const QPoint offset = d.geometry().center() - d.screen()->geometry().center();
+    const QPoint offset = d.geometry().center() - d.screen()->availableGeometry().center();
     QVERIFY2(offset.manhattanLength() <= 1,
              qPrintable(QStringLiteral("off by %1,%2").arg(offset.x()).arg(offset.y())));
 }

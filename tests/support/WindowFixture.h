@@ -80,6 +80,7 @@ struct WindowFixture {
 
     // -- the window's controls and state
 
+    // A control, a timer or the popup menu, by its object name.
     template <typename W = QWidget> W *get(const char *name) const {
         W *w = form->findChild<W *>(QString::fromLatin1(name));
         if (!w)
@@ -91,6 +92,7 @@ struct WindowFixture {
     controls::Gauge *gauge() const { return get<controls::Gauge>("Gauge"); }
     QTableWidget *grid() const { return get<QTableWidget>("StringGrid1"); }
     QString shown(const char *label) const { return get<QLabel>(label)->text(); }
+    QTimer *timer(const char *name) const { return get<QTimer>(name); }
     bool visible(const char *name) const { return get(name)->isVisible(); }
     TrainerState &state() const { return Trainer(); }
 
