@@ -1,18 +1,16 @@
 # Installs the trainer as a desktop program, in the GNU places under the prefix: the program and
-# its launcher, the desktop entry, the AppStream metainfo, the icons and the sample exercises.
+# its launcher, the desktop entry, the AppStream metainfo, the icons, the sample exercises, and the
+# system-wide setting file under /etc.
 include(GNUInstallDirs)
 
 set(LORVIN_APP_ID ua.lorvin.lorvin)
 set(LORVIN_TASKS_DIR ${CMAKE_INSTALL_DATADIR}/lorvin/tasks)
 
-install(TARGETS lorvin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-
-# The launcher finds the samples from its own folder, so the installed tree can be moved.
-file(RELATIVE_PATH LORVIN_TASKS_FROM_BINDIR
-     "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_DATADIR}/lorvin/tasks")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/lorvin-launcher.in
-               ${PROJECT_BINARY_DIR}/packaging/lorvin-launcher @ONLY)
-install(PROGRAMS ${PROJECT_BINARY_DIR}/packaging/lorvin-launcher DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The launcher finds the trainer and the samples from its own folder (launcher/CMakeLists.txt).
+install(TARGETS lorvin lorvin-launcher RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The system-wide setting of the class folder, all commented out: /etc/xdg/lorvin/lorvin.conf.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lorvin.conf
+        DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/xdg/lorvin)
 
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/${LORVIN_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -37,6 +35,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/tasks/correct1.txt ${PROJECT_SOURCE_DIR}/tas
 install(FILES ${PROJECT_SOURCE_DIR}/doc/lorvin.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${PROJECT_SOURCE_DIR}/doc/lorvin.uk.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/uk/man6
         RENAME lorvin.6)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
 file(CREATE_LINK lorvin.6 ${PROJECT_BINARY_DIR}/packaging/lorvin-launcher.6 SYMBOLIC)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/lorvin-launcher.6
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
