@@ -1,7 +1,8 @@
 // Any bytes as a results file: loaded, it must hold the entries that the line and number rules of
 // Reference.h give the file, sorted; given one more entry, the entry must stand after every score
 // that does not exceed it and before the others; saved, the file must load back as the table in
-// memory. The entry comes from the input's first bytes, so the fuzzer steers it too.
+// memory; with no place for it, nothing is written. The entry comes from the input's first bytes,
+// so the fuzzer steers it too.
 #include "FuzzCheck.h"
 #include "ReShow.h"
 #include "Reference.h"
@@ -118,12 +119,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const TElemRes entry = entryOf(bytes);
     TResults table = loaded;
-    AddResult(table, entry, kind);
+    const bool added = AddResult(table, entry, kind);
     // The entries that score no more than the new one stay ahead of it, in their order; the others
     // follow it, and the last of them drops out. With no place for it the table stays as it was.
     const auto ahead =
         std::size_t(std::count_if(loaded.begin(), loaded.end(),
                                   [&entry](const TElemRes &e) { return e.Score <= entry.Score; }));
+    FUZZ_CHECK(added == (ahead < table.size()), "added without a place, or not with one");
     if (ahead < table.size()) {
         FUZZ_CHECK(std::equal(loaded.begin(), loaded.begin() + ahead, table.begin()),
                    "an entry ahead of the new one moved");
@@ -137,12 +139,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     QFile saved(fileName);
     FUZZ_CHECK(saved.open(QIODevice::ReadOnly), "no saved file");
-    checkTwentyLines(saved.readAll());
+    // With no place for the entry nothing is written.
+    const QByteArray savedBytes = saved.readAll();
+    if (added)
+        checkTwentyLines(savedBytes);
+    else
+        FUZZ_CHECK(savedBytes == QByteArrayView(bytes.data(), qsizetype(size)),
+                   "the file was written without an entry to add");
     saved.close();
 
     TResults reloaded;
     LoadResults(reloaded, kind);
-    for (std::size_t i = 0; i < table.size(); ++i)
+    for (std::size_t i = 0; added && i < table.size(); ++i)
         FUZZ_CHECK((reloaded[i] == TElemRes{asSaved(table[i].Name), table[i].Score}),
                    "the saved table loads back otherwise");
     QFile::remove(fileName);

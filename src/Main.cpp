@@ -389,17 +389,21 @@ void TForm1::EndOfRun() {
 
 void TForm1::RecordResult() {
     TrainerState &t = Trainer();
+    const QString kind = QString::number(t.TaskNo);
+    // Classmates may have saved into the folder during the run: the run is measured against the
+    // table as it is now, and again when the entry is saved after the name dialog.
+    LoadResults(t.Results, kind);
     if (t.CurRes.Score < WorstScore(t.Results)) {
         {
             TAboutForm AboutForm(this);
             AboutForm.exec();
         }
         t.CurRes.Name = UserName;
-        AddResult(t.Results, t.CurRes, QString::number(t.TaskNo));
-    } else {
-        platform::services().messageBox(QStringLiteral("Багацько буде!"), QString(),
-                                        platform::MessageIcon::Warning);
+        if (AddResult(t.Results, t.CurRes, kind))
+            return;
     }
+    platform::services().messageBox(QStringLiteral("Багацько буде!"), QString(),
+                                    platform::MessageIcon::Warning);
 }
 
 void TForm1::ShowResults() {

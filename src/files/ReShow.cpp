@@ -1,16 +1,18 @@
 #include "ReShow.h"
 
 #include "ErrorText.h"
+#include "SharedFile.h"
 #include "TextFile.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -84,24 +86,55 @@ void SortResults(TResults &Table) {
     }
 }
 
+namespace {
+
+// Reads the entries of a results file that is open for reading; false when a read failed.
+bool ReadResults(int Handle, TResults &Table) {
+    LineReader file(QString{});
+    if (!file.open(Handle))
+        return false;
+    bool expectName = true;
+    for (std::size_t i = 0; i < Table.size() && !file.atEnd();) {
+        const QByteArray line = file.readLine();
+        if (expectName) {
+            Table[i].Name = fromCp1251(line);
+        } else {
+            Table[i].Score = ScoreFromLine(line);
+            ++i;
+        }
+        expectName = !expectName;
+    }
+    const bool read = !file.failed();
+    file.close();
+    return read;
+}
+
+// The place of Entry in the table: the first entry with a greater score, if any.
+TResults::iterator PlaceOf(TResults &Table, const TElemRes &Entry) {
+    return std::find_if(Table.begin(), Table.end(),
+                        [&Entry](const TElemRes &e) { return e.Score > Entry.Score; });
+}
+
+void Insert(TResults &Table, TResults::iterator Place, const TElemRes &Entry) {
+    std::move_backward(Place, Table.end() - 1, Table.end());
+    *Place = Entry;
+}
+
+[[noreturn]] void SaveFailed(const QString &FileName, const QString &Why) {
+    throw IoError(QStringLiteral("Не вдалося записати файл результатів %1: %2")
+                      .arg(FileName, Why)
+                      .toStdString());
+}
+
+} // namespace
+
 void LoadResults(TResults &Table, const QString &KindText) {
     ResetResults(Table);
-    LineReader file(ResultsFileName(KindText));
-    if (file.open()) {
-        // Read errors read as the end of the file: what was read stands.
-        bool expectName = true;
-        for (std::size_t i = 0; i < Table.size() && !file.atEnd();) {
-            const QByteArray line = file.readLine();
-            if (expectName) {
-                Table[i].Name = fromCp1251(line);
-            } else {
-                Table[i].Score = ScoreFromLine(line);
-                ++i;
-            }
-            expectName = !expectName;
-        }
-        file.close();
-    }
+    // A link or a special file is not a results file: the defaults stand, as for a missing one.
+    // Read errors read as the end of the file: what was read stands.
+    const OpenedFile file = OpenRegularFile(ResultsFileName(KindText));
+    if (file.kind == OpenedFile::Regular)
+        ReadResults(file.handle, Table);
     SortResults(Table);
 }
 
@@ -123,40 +156,64 @@ bool WriteResults(QIODevice &Device, const TResults &Table) {
     return Device.write(bytes) == bytes.size();
 }
 
-void AddResult(TResults &Table, const TElemRes &Entry, const QString &KindText) {
-    const auto p = std::find_if(Table.begin(), Table.end(),
-                                [&Entry](const TElemRes &e) { return e.Score > Entry.Score; });
-    // With no place for it the entry stays out, and the file still gets the ten.
-    if (p != Table.end()) {
-        std::move_backward(p, Table.end() - 1, Table.end());
-        *p = Entry;
-    }
-
-    // Written beside the old file and renamed over it, so a failed save leaves the old one whole.
-    // Unbuffered: QSaveFile::commit ignores a failing flush and would rename a short file into
-    // place (a full disk writes part of a buffer and reports no error).
+bool AddResult(TResults &Table, const TElemRes &Entry, const QString &KindText) {
     const QString fileName = ResultsFileName(KindText);
-    QSaveFile file(fileName);
-    const auto fail = [&fileName, &file]() {
-        int error = errno;
-        // Qt refuses a folder by a check of its own, which leaves no error number.
-        if (error == 0 && QFileInfo(fileName).isDir())
-            error = EISDIR;
-        const QString why = file.error() == QFileDevice::NoError && error == 0
-                                ? QStringLiteral("файл записано не повністю")
-                                : fileErrorText(file.error(), error);
-        file.cancelWriting();
-        throw IoError(QStringLiteral("Не вдалося записати файл результатів %1: %2")
-                          .arg(fileName, why)
-                          .toStdString());
+    // A save that fails before the file is read leaves the entry in the table in memory.
+    const auto refuse = [&Table, &Entry, &fileName](const QString &why) {
+        if (const auto p = PlaceOf(Table, Entry); p != Table.end())
+            Insert(Table, p, Entry);
+        SaveFailed(fileName, why);
     };
-    // What a failing call leaves in errno says why; a check of Qt's own leaves nothing there.
-    const auto step = [&fail](const auto &operation) {
-        errno = 0;
-        if (!operation())
-            fail();
-    };
-    step([&file] { return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered); });
-    step([&file, &Table] { return WriteResults(file, Table); });
-    step([&file] { return file.commit(); });
+
+    // Others may have saved since the table was loaded: the entry goes into the table as the file
+    // holds it now, under the lock that every save takes.
+    SharedFileLock lock(fileName);
+    if (const QString why = lock.take(); !why.isEmpty())
+        refuse(why);
+    const OpenedFile file = OpenRegularFile(fileName);
+    TResults now;
+    ResetResults(now);
+    unsigned mode = NewFileMode();
+    switch (file.kind) {
+    case OpenedFile::Missing:
+        break;
+    case OpenedFile::Regular:
+        mode = file.mode;
+        // Rewriting a table that could not be read whole would lose its entries.
+        if (!ReadResults(file.handle, now))
+            refuse(QStringLiteral("не вдалося прочитати його, щоб додати результат"));
+        // As when writing the file in place: a file that the user may not write stays as it is.
+        if (::access(QFile::encodeName(fileName).constData(), W_OK) != 0)
+            refuse(systemErrorText(EACCES));
+        break;
+    case OpenedFile::Link:
+        refuse(QStringLiteral("це символічне посилання, а тренажер не записує результати через "
+                              "посилання, тож файл, на який воно вказує, не змінено"));
+        break;
+    case OpenedFile::Other:
+        refuse(file.error != 0 ? systemErrorText(file.error)
+                               : QStringLiteral("це не звичайний файл"));
+        break;
+    case OpenedFile::Failed:
+        refuse(systemErrorText(file.error));
+        break;
+    }
+    SortResults(now);
+
+    // Entries saved by others meanwhile may have pushed the entry out: nothing is written then.
+    // So it is with a score that no entry exceeds (all ten below -1).
+    const auto p = PlaceOf(now, Entry);
+    if (p == now.end()) {
+        Table = now;
+        return false;
+    }
+    Insert(now, p, Entry);
+    Table = now;
+
+    const QString why = ReplaceFile(
+        fileName, mode, [&now](QIODevice &Device) { return WriteResults(Device, now); });
+    if (!why.isEmpty())
+        SaveFailed(fileName, why);
+    RemoveStraySaves(fileName, lock.takenAt());
+    return true;
 }

@@ -21,6 +21,7 @@ using TResults = std::array<TElemRes, 10>;
 
 void ResetResults(TResults &Table);
 // Fills the table from "res" + KindText + ".dat", defaults where the file gives nothing, sorted.
+// A link or a special file of that name gives nothing: results files are never read through one.
 void LoadResults(TResults &Table, const QString &KindText);
 void SortResults(TResults &Table);
 // The largest score of the table, never below -1.
@@ -28,8 +29,13 @@ std::int32_t WorstScore(const TResults &Table);
 // Writes the table as its file holds it: 20 lines, CR LF, Windows-1251. False when the device
 // took less than all of it.
 bool WriteResults(QIODevice &Device, const TResults &Table);
-// Inserts Entry in order and rewrites the kind's results file; throws IoError if saving fails.
-void AddResult(TResults &Table, const TElemRes &Entry, const QString &KindText);
+// Inserts Entry in order into the kind's table as its results file holds it now, and rewrites the
+// file; the table then holds what was saved. Other trainers saving into the same folder wait for
+// each other, so no entry is lost. False when the entry no longer has a place in the table (others'
+// entries pushed it out since the table was loaded): nothing is written, and the table holds the
+// file's. Throws IoError if saving fails, with the entry inserted into the table in memory and
+// the old file left as it was.
+bool AddResult(TResults &Table, const TElemRes &Entry, const QString &KindText);
 
 // A score line of a results file read as an integer.
 std::int32_t ScoreFromLine(QByteArrayView Line);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -27,6 +28,18 @@ bool LineReader::open() {
     error_ = 0;
     if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
+    buffer_.resize(BufferSize);
+    return true;
+}
+
+bool LineReader::open(int handle) {
+    pos_ = end_ = eot_ = 0;
+    eof_ = failed_ = false;
+    if (!file_.open(handle, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                    QFileDevice::AutoCloseHandle)) {
+        ::close(handle);
+        return false;
+    }
     buffer_.resize(BufferSize);
     return true;
 }

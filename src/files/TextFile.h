@@ -28,6 +28,8 @@ public:
     LineReader &operator=(const LineReader &) = delete;
 
     bool open();
+    // Reads a file that is open for reading already, and closes it (also when it cannot read it).
+    bool open(int handle);
     void close();
     // No byte left, or the next byte is 26.
     bool atEnd();

@@ -230,7 +230,7 @@ void TestReShow::add_data() {
     QTest::newRow("negative") << QList<int>{-50, -20, 0, 40, 50, 60, 70, 80, 90, 100} << -30
                               << QStringList{"n1|-50", "new|-30", "n2|-20", "n3|0",  "n4|40",
                                              "n5|50",  "n6|60",   "n7|70",  "n8|80", "n9|90"};
-    // Nothing is written outside the ten entries: the file still gets them.
+    // Nothing is written outside the ten entries.
     QTest::newRow("no entry exceeds it")
         << QList<int>{-9, -8, -7, -6, -5, -5, -5, -5, -5, -2} << -1
         << QStringList{"n1|-9", "n2|-8", "n3|-7", "n4|-6", "n5|-5",
@@ -242,11 +242,11 @@ void TestReShow::add() {
     QFETCH(int, score);
     QFETCH(QStringList, expected);
     TempWorkDir dir;
-    // Whatever the file held before is replaced.
-    dir.write("res3.dat", QByteArray("old\r\n1\r\n").repeated(15) + "tail");
-
     TResults table = TableOfScores(scores);
-    AddResult(table, {QStringLiteral("new"), score}, "3");
+    dir.write("res3.dat", ResultsFile(RowsOf(table)));
+    // False when the entry gets no place: the file then stays as it was.
+    QCOMPARE(AddResult(table, {QStringLiteral("new"), score}, "3"),
+             expected.contains(QStringLiteral("new|%1").arg(score)));
     QCOMPARE(RowsOf(table), expected);
 
     const QByteArray bytes = dir.read("res3.dat");
@@ -353,48 +353,58 @@ void TestReShow::saveOverDirectoryFails() {
 
 void TestReShow::killedWhileSavingLeavesAWholeFile() {
     TempWorkDir dir;
-    // Every save of generation g writes ten entries "g<g> <i>", so a mixed file would show.
-    const auto generation = [](int g) {
-        TResults table;
-        for (int i = 0; i < 10; ++i)
-            table[size_t(i)] = {QStringLiteral("g%1 %2").arg(g).arg(i), i};
-        return table;
-    };
-    dir.write("res1.dat", ResultsFile(RowsOf(generation(0))));
+    // Ten entries "first <i>" of score i; each save puts "late <k>" of score -k first, so the file
+    // is whole when it holds the latest lates in order, then what is left of the first ten.
+    TResults first;
+    for (int i = 0; i < 10; ++i)
+        first[size_t(i)] = {QStringLiteral("first %1").arg(i), i};
+    dir.write("res1.dat", ResultsFile(RowsOf(first)));
 
     QRandomGenerator random(2024);
-    int changes = 0;
-    QString previous = QStringLiteral("g0");
     for (int round = 1; round <= 150; ++round) {
         const pid_t saver = fork();
         QVERIFY(saver >= 0);
         if (saver == 0) {
-            for (int g = round * 100000;; ++g) {
-                TResults table = generation(g);
-                AddResult(table, {QStringLiteral("late"), 100}, "1");
+            for (int k = round * 100000;; ++k) {
+                TResults table;
+                AddResult(table, {QStringLiteral("late %1").arg(k), -k}, "1");
             }
         }
-        usleep(random.bounded(5000u));
+        // Once the saver has saved, the kill falls at a random point of a later save.
+        const QByteArray before = dir.read("res1.dat");
+        QDeadlineTimer patience(20000);
+        bool saved = false;
+        while (!(saved = dir.read("res1.dat") != before) && !patience.hasExpired())
+            usleep(200);
+        usleep(random.bounded(10000u));
         QCOMPARE(kill(saver, SIGKILL), 0);
         int status = 0;
         QCOMPARE(waitpid(saver, &status, 0), saver);
         QVERIFY(WIFSIGNALED(status));
+        QVERIFY(saved);
 
         const QByteArray bytes = dir.read("res1.dat");
         verifyTwentyLines(bytes);
         TResults loaded;
         LoadResults(loaded, "1");
-        const QString tag = loaded[0].Name.section(u' ', 0, 0);
-        for (int i = 0; i < 10; ++i)
-            QCOMPARE(loaded[size_t(i)], (TElemRes{tag + QStringLiteral(" %1").arg(i), i}));
-        changes += tag != previous;
-        previous = tag;
+        // The lates first, each with its own score, one save after another within a saver's
+        // run; then the first entries that are left, in their order.
+        std::size_t i = 0;
+        for (; i < 10 && loaded[i].Name.startsWith(QStringLiteral("late ")); ++i) {
+            const int k = -loaded[i].Score;
+            QCOMPARE(loaded[i].Name, QStringLiteral("late %1").arg(k));
+            if (i > 0 && k / 100000 == -loaded[i - 1].Score / 100000)
+                QCOMPARE(k, -loaded[i - 1].Score - 1);
+        }
+        for (std::size_t j = 0; i < 10; ++i, ++j)
+            QCOMPARE(loaded[i], first[j]);
     }
-    // The saver got to write in many rounds, so the kills fell at every point of a save. A kill
-    // may leave a temporary file beside the table; it is never read.
-    QVERIFY2(changes >= 10, qPrintable(QString::number(changes)));
-    qInfo("%d of 150 kills fell after a save; %lld temporary files left", changes,
-          qlonglong(QDir(dir.path()).entryList({"res1.dat.*"}, QDir::Files | QDir::Hidden).size()));
+    // A kill may leave a temporary file or the lock behind; the next save removes the one and
+    // breaks the other.
+    const qsizetype left =
+        QDir(dir.path()).entryList({"res1.dat.*.tmp"}, QDir::Files | QDir::Hidden).size();
+    qInfo("150 savers killed; %lld temporary files left", qlonglong(left));
+    QVERIFY(left <= 1);
 }
 
 void TestReShow::savedNameLoadsBack_data() {
@@ -420,6 +430,7 @@ void TestReShow::savedNameLoadsBack() {
     QFETCH(QString, loaded);
     TempWorkDir dir;
     TResults table = TableOfScores({10, 20, 30, 40, 50, 60, 70, 80, 90, 100});
+    dir.write("res1.dat", ResultsFile(RowsOf(table)));
     AddResult(table, {name, 5}, "1");
     verifyTwentyLines(dir.read("res1.dat"));
     TResults reloaded;

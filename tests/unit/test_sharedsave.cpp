@@ -1,0 +1,330 @@
+// Saving into a folder that other trainers save into: a class folder. The saves wait for each
+// other under the file's lock, so no entry that ranks is lost and the file is always one whole
+// table; a lock left by a dead trainer is broken, and a killed save's temporary file goes.
+#include "Fakes.h"
+#include "Files.h"
+#include "Forked.h"
+#include "ReShow.h"
+#include "SharedFile.h"
+#include "TextFile.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSysInfo>
+#include <QtTest>
+
+#include <algorithm>
+#include <ctime>
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace {
+
+// A table of ten entries "<prefix><i>" with the given scores.
+TResults tableOf(const QString &prefix, const std::array<int, 10> &scores) {
+    TResults table;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = {prefix + QString::number(i + 1), scores[i]};
+    return table;
+}
+
+QByteArray fileOf(const TResults &table) {
+    return ResultsFile(RowsOf(table));
+}
+
+// One whole table as the trainer writes it: 20 lines, names and scores in ascending order.
+bool isWholeTable(const QByteArray &bytes) {
+    QList<QByteArray> lines = bytes.split('\n');
+    if (lines.size() != 21 || !lines.back().isEmpty())
+        return false;
+    qint64 last = std::numeric_limits<qint64>::min();
+    for (int i = 0; i < 20; ++i) {
+        if (!lines[i].endsWith('\r'))
+            return false;
+        if (i % 2 == 1) {
+            bool ok = false;
+            const qint64 score = lines[i].chopped(1).toLongLong(&ok);
+            if (!ok || score < last)
+                return false;
+            last = score;
+        }
+    }
+    return true;
+}
+
+// Waits for a file that another process makes.
+bool appears(const QString &name, int ms = 20000) {
+    QDeadlineTimer patience(ms);
+    while (!QFile::exists(name)) {
+        if (patience.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void setModified(const QString &name, std::time_t when) {
+    const utimbuf times{when, when};
+    QVERIFY(::utime(QFile::encodeName(name).constData(), &times) == 0);
+}
+
+} // namespace
+
+class TestSharedSave : public QObject {
+    Q_OBJECT
+private slots:
+    void eightTrainersAtOnce();
+    void pushedOutWritesNothing();
+    void lockOfAKilledTrainerIsBroken();
+    void lockFromAnotherMachine_data();
+    void lockFromAnotherMachine();
+    void liveLockMakesTheSaveWait();
+    void lockHeldTooLongIsAnError();
+    void strayTemporaryFilesGo();
+    void neverThroughALink_data();
+    void neverThroughALink();
+};
+
+void TestSharedSave::eightTrainersAtOnce() {
+    TempWorkDir dir;
+    constexpr int Rounds = 60;
+    constexpr int Trainers = 8;
+    const TResults start =
+        tableOf(QStringLiteral("old "), {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000});
+    QRandomGenerator random(14);
+    int expected = 0;
+    int found = 0;
+    int reads = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        dir.write(QStringLiteral("res1.dat"), fileOf(start));
+        // Eight scores that differ from each other and from the old entries.
+        std::vector<int> scores;
+        while (scores.size() < Trainers) {
+            const int score = 1 + int(random.bounded(1200u));
+            if (score % 100 != 0 && std::find(scores.begin(), scores.end(), score) == scores.end())
+                scores.push_back(score);
+        }
+
+        StartingGate gate;
+        std::vector<std::unique_ptr<Forked>> trainers;
+        for (int t = 0; t < Trainers; ++t) {
+            const TElemRes entry{QStringLiteral("r%1 t%2").arg(round).arg(t), scores[size_t(t)]};
+            trainers.push_back(std::make_unique<Forked>([&gate, entry] {
+                // As a trainer does: the table is loaded when the exercise is chosen, and the
+                // run ends when it ends.
+                TResults table;
+                LoadResults(table, QStringLiteral("1"));
+                gate.wait();
+                AddResult(table, entry, QStringLiteral("1"));
+            }));
+            QVERIFY(trainers.back()->started());
+        }
+        gate.open();
+        // While they save, whoever reads the file reads one whole table.
+        bool running = true;
+        while (running) {
+            running = false;
+            for (const auto &t : trainers)
+                running = running || ::waitpid(t->pid(), nullptr, WNOHANG) == 0;
+            QVERIFY(isWholeTable(dir.read(QStringLiteral("res1.dat"))));
+            ++reads;
+            QThread::usleep(500);
+        }
+        for (const auto &t : trainers)
+            t->wait();
+
+        // The merged top ten: the old entries and the eight, by score.
+        std::vector<TElemRes> all(start.begin(), start.end());
+        for (int t = 0; t < Trainers; ++t)
+            all.push_back({QStringLiteral("r%1 t%2").arg(round).arg(t), scores[size_t(t)]});
+        std::sort(all.begin(), all.end(),
+                  [](const TElemRes &a, const TElemRes &b) { return a.Score < b.Score; });
+        all.resize(10);
+        TResults saved;
+        LoadResults(saved, QStringLiteral("1"));
+        for (const TElemRes &e : all) {
+            if (!e.Name.startsWith(u'r'))
+                continue;
+            ++expected;
+            found += std::find(saved.begin(), saved.end(), e) != saved.end();
+        }
+        QVERIFY(isWholeTable(dir.read(QStringLiteral("res1.dat"))));
+    }
+    qInfo("%d rounds of %d trainers: %d entries rank in the merged top ten, %d are in the file; "
+          "%d reads while saving, each one whole table",
+          Rounds, Trainers, expected, found, reads);
+    QCOMPARE(found, expected);
+    QCOMPARE(QDir().entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList{QStringLiteral("res1.dat")});
+}
+
+void TestSharedSave::pushedOutWritesNothing() {
+    TempWorkDir dir;
+    // Loaded when the table still had room; meanwhile ten better entries were saved.
+    TResults table;
+    LoadResults(table, QStringLiteral("2"));
+    const TResults better = tableOf(QStringLiteral("b"), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    dir.write(QStringLiteral("res2.dat"), fileOf(better));
+    setModified(QStringLiteral("res2.dat"), 1000000000);
+
+    QVERIFY(!AddResult(table, {QStringLiteral("late"), 50}, QStringLiteral("2")));
+    QCOMPARE(table, better);
+    QCOMPARE(dir.read(QStringLiteral("res2.dat")), fileOf(better));
+    QCOMPARE(QFileInfo(QStringLiteral("res2.dat")).lastModified().toSecsSinceEpoch(), 1000000000);
+}
+
+void TestSharedSave::lockOfAKilledTrainerIsBroken() {
+    TempWorkDir dir;
+    Forked holder([] {
+        SharedFileLock lock(QStringLiteral("res1.dat"));
+        if (!lock.take().isEmpty())
+            std::abort();
+        QFile(QStringLiteral("held")).open(QIODevice::WriteOnly);
+        ::pause();
+    });
+    QVERIFY(appears(QStringLiteral("held")));
+    QCOMPARE(holder.kill(), 128 + SIGKILL);
+    QVERIFY(QFile::exists(QStringLiteral("res1.dat.lock")));
+
+    TResults table;
+    QVERIFY(AddResult(table, {QStringLiteral("Олеся"), 7}, QStringLiteral("1")));
+    QCOMPARE(table[0], (TElemRes{QStringLiteral("Олеся"), 7}));
+    QVERIFY(!QFile::exists(QStringLiteral("res1.dat.lock")));
+}
+
+void TestSharedSave::lockFromAnotherMachine_data() {
+    QTest::addColumn<int>("age");
+    QTest::newRow("old") << 600;
+    QTest::newRow("just left") << 0;
+}
+
+void TestSharedSave::lockFromAnotherMachine() {
+    QFETCH(int, age);
+    TempWorkDir dir;
+    // A lock that a trainer on another machine left on the share: its process cannot be asked
+    // after, so the lock is broken once it is older than a save ever takes.
+    dir.write(QStringLiteral("res3.dat.lock"),
+              "4242\nlorvin\nanother-machine\n0123456789abcdef0123456789abcdef\n"
+              "fedcba98-7654-3210-fedc-ba9876543210\n");
+    setModified(QStringLiteral("res3.dat.lock"), std::time(nullptr) - age);
+    QElapsedTimer waited;
+    waited.start();
+    TResults table;
+    QVERIFY(AddResult(table, {QStringLiteral("Марко"), 12}, QStringLiteral("3")));
+    QCOMPARE(table[0], (TElemRes{QStringLiteral("Марко"), 12}));
+    if (age == 0)
+        QVERIFY(waited.elapsed() >= SharedFileLock::StaleAfterMs - 1000);
+}
+
+void TestSharedSave::liveLockMakesTheSaveWait() {
+    TempWorkDir dir;
+    dir.write(QStringLiteral("res1.dat"),
+              fileOf(tableOf(QStringLiteral("n"), {10, 20, 30, 40, 50, 60, 70, 80, 90, 100})));
+    // Holds the lock for a second, as a slow save on a share would, and saves its own entry.
+    Forked holder([] {
+        SharedFileLock lock(QStringLiteral("res1.dat"));
+        if (!lock.take().isEmpty())
+            std::abort();
+        QFile(QStringLiteral("held")).open(QIODevice::WriteOnly);
+        QThread::msleep(1000);
+    });
+    QVERIFY(appears(QStringLiteral("held")));
+    QElapsedTimer waited;
+    waited.start();
+    TResults table;
+    QVERIFY(AddResult(table, {QStringLiteral("Ніна"), 15}, QStringLiteral("1")));
+    QVERIFY2(waited.elapsed() >= 500, qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(holder.wait(), 0);
+    QCOMPARE(table[1], (TElemRes{QStringLiteral("Ніна"), 15}));
+    TResults saved;
+    LoadResults(saved, QStringLiteral("1"));
+    QCOMPARE(saved, table);
+}
+
+void TestSharedSave::lockHeldTooLongIsAnError() {
+    TempWorkDir dir;
+    const QByteArray old =
+        fileOf(tableOf(QStringLiteral("n"), {10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+    dir.write(QStringLiteral("res4.dat"), old);
+    Forked holder([] {
+        SharedFileLock lock(QStringLiteral("res4.dat"));
+        if (!lock.take().isEmpty())
+            std::abort();
+        QFile(QStringLiteral("held")).open(QIODevice::WriteOnly);
+        ::pause();
+    });
+    QVERIFY(appears(QStringLiteral("held")));
+    TResults table;
+    LoadResults(table, QStringLiteral("4"));
+    QString message;
+    try {
+        AddResult(table, {QStringLiteral("Ганна"), 5}, QStringLiteral("4"));
+    } catch (const IoError &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(message.contains(QStringLiteral("res4.dat")), qPrintable(message));
+    QCOMPARE(dir.read(QStringLiteral("res4.dat")), old);
+    // The table in memory has the entry, as after any failed save.
+    QCOMPARE(table[0], (TElemRes{QStringLiteral("Ганна"), 5}));
+}
+
+void TestSharedSave::strayTemporaryFilesGo() {
+    TempWorkDir dir;
+    dir.write(QStringLiteral("res1.dat"),
+              fileOf(tableOf(QStringLiteral("n"), {10, 20, 30, 40, 50, 60, 70, 80, 90, 100})));
+    const QStringList kept{
+        // Written after the lock was taken: not left by a save that was killed before it.
+        QStringLiteral("res1.dat.GhIjKl.tmp"),
+        // Not the name of a save's temporary file, or not of this kind's.
+        QStringLiteral("res1.dat.backup"), QStringLiteral("res1.dat.AbCdEf"),
+        QStringLiteral("res1.dat.Ab1dEf.tmp"), QStringLiteral("res2.dat.AbCdEf.tmp"),
+        QStringLiteral("res1.dat.AbCdEfG.tmp"), QStringLiteral("notes.txt")};
+    const std::time_t past = std::time(nullptr) - 3600;
+    for (const QString &name : kept) {
+        dir.write(name, "a teacher's\r\n");
+        setModified(name, name == kept[0] ? past + 7200 : past);
+    }
+    dir.write(QStringLiteral("res1.dat.AbCdEf.tmp"), "half a tab");
+    setModified(QStringLiteral("res1.dat.AbCdEf.tmp"), past);
+    QVERIFY(QFile::link(QStringLiteral("notes.txt"), QStringLiteral("res1.dat.MnOpQr.tmp")));
+
+    // A save that writes nothing removes nothing.
+    TResults table;
+    QVERIFY(!AddResult(table, {QStringLiteral("slow"), 500}, QStringLiteral("1")));
+    QVERIFY(QFile::exists(QStringLiteral("res1.dat.AbCdEf.tmp")));
+
+    QVERIFY(AddResult(table, {QStringLiteral("fast"), 5}, QStringLiteral("1")));
+    QVERIFY(!QFile::exists(QStringLiteral("res1.dat.AbCdEf.tmp")));
+    for (const QString &name : kept)
+        QCOMPARE(dir.read(name), QByteArray("a teacher's\r\n"));
+    QVERIFY(QFileInfo(QStringLiteral("res1.dat.MnOpQr.tmp")).isSymLink());
+}
+
+void TestSharedSave::neverThroughALink_data() {
+    QTest::addColumn<QString>("target");
+    QTest::newRow("to another file") << QStringLiteral("notes.txt");
+    QTest::newRow("dangling") << QStringLiteral("gone.txt");
+}
+
+void TestSharedSave::neverThroughALink() {
+    QFETCH(QString, target);
+    TempWorkDir dir;
+    dir.write(QStringLiteral("notes.txt"), "my notes\r\n");
+    QVERIFY(QFile::link(target, QStringLiteral("res1.dat")));
+
+    // Shown as a folder without results shows them: the link is not read.
+    TResults table;
+    LoadResults(table, QStringLiteral("1"));
+    QCOMPARE(table[0].Score, 99999);
+    QVERIFY_THROWS_EXCEPTION(IoError,
+                             AddResult(table, {QStringLiteral("x"), 1}, QStringLiteral("1")));
+    QCOMPARE(dir.read(QStringLiteral("notes.txt")), QByteArray("my notes\r\n"));
+    QVERIFY(!QFile::exists(QStringLiteral("gone.txt")));
+    QCOMPARE(QFileInfo(QStringLiteral("res1.dat")).symLinkTarget(),
+             QDir::current().absoluteFilePath(target));
+}
+
+QTEST_GUILESS_MAIN(TestSharedSave)
+#include "test_sharedsave.moc"
