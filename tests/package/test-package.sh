@@ -179,6 +179,10 @@ for man in /usr/share/man/man6 /usr/share/man/uk/man6; do
 done
 expected+=(/usr/share/doc/lorvin/copyright /usr/share/doc/lorvin/changelog.Debian.gz
            /usr/share/doc/lorvin/guide.uk.html)
+# The system-wide settings, which dpkg keeps as the administrator edits them.
+conf=/etc/xdg/lorvin/lorvin.conf
+expected+=("$conf")
+dpkg-query -W -f='${Conffiles}\n' lorvin | grep -q "^ $conf " || fail "$conf is not a conffile"
 dpkg -L lorvin >"$work/files"
 for f in "${expected[@]}"; do
     grep -qxF "$f" "$work/files" || fail "dpkg -L lorvin lacks $f"
@@ -234,6 +238,29 @@ launch "$data" "$work/second.log"
 [ "$(cat "$data/res1.dat")" = $'Own results\r' ] || fail "the user's res1.dat was touched"
 cmp -s "$samples/correct2.txt" "$data/correct2.txt" || fail "the missing correct2.txt was not copied again"
 
+# The administrator changes a sample: the user's copy, unchanged since it was copied, follows;
+# the one the user wrote stays.
+cp "$samples/correct3.txt" "$work/correct3.txt"
+printf 'New line\r\nNew lime\r\n' >"$samples/correct3.txt"
+launch "$data" "$work/updated.log"
+cmp -s "$samples/correct3.txt" "$data/correct3.txt" || fail "the unchanged correct3.txt did not follow the sample"
+[ "$(cat "$data/correct1.txt")" = $'Own line\r\nOwn lime\r' ] || fail "the user's correct1.txt was replaced"
+cp "$work/correct3.txt" "$samples/correct3.txt"
+
+# A class folder named in the system-wide settings is where every user's trainer runs; a user's
+# own settings may name none, which is the user's own folder again.
+class="$work/class 5-A"
+mkdir "$class"
+cp "$conf" "$work/lorvin.conf"
+printf '[class]\nfolder="%s"\n' "$class" >"$conf"
+launch "$class" "$work/class.log"
+[ -z "$(ls -A "$class")" ] || fail "the launcher wrote into the class folder: $(ls -A "$class")"
+mkdir -p "$home/.config/lorvin"
+printf '[class]\nfolder=\n' >"$home/.config/lorvin/lorvin.conf"
+launch "$data" "$work/own.log"
+rm "$home/.config/lorvin/lorvin.conf"
+cp "$work/lorvin.conf" "$conf"
+
 # XDG_DATA_HOME, when set, is the place.
 xdg="$work/data of a user"
 launch "$xdg/lorvin" "$work/third.log" "XDG_DATA_HOME=$xdg"
@@ -261,5 +288,6 @@ remove_added
 installing=
 known && fail "lorvin is still known to dpkg after the purge"
 [ ! -e /usr/bin/lorvin-launcher ] || fail "/usr/bin/lorvin-launcher is still there"
+[ ! -e "$conf" ] || fail "$conf is still there after the purge"
 packages | cmp -s - "$work/before" || fail "the installed packages differ from before the test"
 echo "test-package: passed"
