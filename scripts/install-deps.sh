@@ -13,13 +13,14 @@ cd "$(dirname "$self")/.."
 
 build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
        qt6-translations-l10n libsdl2-dev libx11-dev libgl-dev fonts-liberation fonts-dejavu-core)
-# Headless test tools: X server, input, clipboard, layouts, accessibility bus, screenshots, a dark
-# desktop theme (qt6ct's colour schemes), a headless Wayland compositor with XWayland and Qt's
-# Wayland platform; the package's checks and the icon renderer; clang with libFuzzer and the
-# sanitizers' runtimes for fuzzing the file readers; libfaketime for the clock tests.
+# Headless test tools: X server, input, clipboard, layouts, accessibility bus, Xlib for Python,
+# screenshots, a dark desktop theme (qt6ct's colour schemes), a headless Wayland compositor with
+# XWayland and Qt's Wayland platform; the package's checks and the icon renderer; clang with
+# libFuzzer and the sanitizers' runtimes for fuzzing the file readers; libfaketime for the clock
+# tests.
 tests=(xvfb xauth xdotool xclip x11-xkb-utils dbus at-spi2-core python3 python3-gi
-       gir1.2-atspi-2.0 imagemagick lintian file desktop-file-utils appstream librsvg2-bin
-       clang libclang-rt-14-dev faketime qt6ct weston xwayland qt6-wayland)
+       gir1.2-atspi-2.0 python3-xlib imagemagick lintian file desktop-file-utils appstream
+       librsvg2-bin clang libclang-rt-14-dev faketime qt6ct weston xwayland qt6-wayland)
 # Benchmarks: keys sent through XTEST and the window's pixels watched through XDamage; xterm is the
 # reference for a key's way to the screen; perf and valgrind profile it.
 bench=(libxtst-dev libxdamage-dev xterm linux-perf valgrind)

@@ -1,9 +1,10 @@
 """Drives the built trainer from outside, as a person at the screen would.
 
-A Session owns a private X server (Xvfb), a private D-Bus session bus and the accessibility bus
-that at-spi-bus-launcher starts on it. The program runs in a temporary folder of its own with the
-task and results files a test gives it. Input goes in through the X server (xdotool, setxkbmap,
-xclip); what the window shows is read back through AT-SPI, as a screen reader reads it.
+A Session owns a private X server (Xvfb), a private D-Bus session bus (dbus-run-session) and the
+accessibility bus that at-spi-bus-launcher starts on it. The program runs in a temporary folder of
+its own with the task and results files a test gives it. Input goes in through the X server
+(xdotool, setxkbmap, xclip); what the window shows is read back through AT-SPI, as a screen reader
+reads it.
 
 libatspi connects to the first bus it meets and keeps it for the life of the process, so a
 process holds one Session; each scenario runs in a process of its own.
@@ -15,11 +16,10 @@ with it.
 """
 
 import atexit
-import ctypes
-import ctypes.util
-import importlib
+import importlib.util
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -131,67 +131,27 @@ for _signal in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
     signal.signal(_signal, _on_signal)
 
 
-# --- X11 through Xlib, for what no command-line tool does without a window manager --------------
+# --- X11 through python3-xlib, for what no command-line tool does without a window manager ------
 
-class _XClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                ("data", ctypes.c_long * 5)]
-
-
-class _XEvent(ctypes.Union):
-    _fields_ = [("xclient", _XClientMessage), ("pad", ctypes.c_long * 24)]
-
-
-class Xlib:
-    ClientMessage = 33
-    ZPixmap = 2
-    AllPlanes = ctypes.c_ulong(-1).value
-
+class X11:
     def __init__(self, display_name):
-        path = ctypes.util.find_library("X11")
-        check(path, "libX11 not found")
-        lib = ctypes.CDLL(path)
-        lib.XOpenDisplay.restype = ctypes.c_void_p
-        lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        lib.XInternAtom.restype = ctypes.c_ulong
-        lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                                   ctypes.POINTER(_XEvent)]
-        lib.XFlush.argtypes = [ctypes.c_void_p]
-        lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        lib.XDefaultRootWindow.restype = ctypes.c_ulong
-        lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        lib.XGetImage.restype = ctypes.c_void_p
-        lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                  ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        lib.XGetPixel.restype = ctypes.c_ulong
-        lib.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-        lib.XFree.argtypes = [ctypes.c_void_p]
-        self.lib = lib
-        self.display = lib.XOpenDisplay(display_name.encode())
-        check(self.display, f"cannot open X display {display_name}")
+        from Xlib import display
+        self.connection = display.Display(display_name)
 
     def close(self):
-        if self.display:
-            self.lib.XCloseDisplay(self.display)
-            self.display = None
+        self.connection.close()
 
     def request_close(self, window):
         """What a window manager's close box does: WM_DELETE_WINDOW to the window."""
-        lib = self.lib
-        event = _XEvent()
-        event.xclient.type = self.ClientMessage
-        event.xclient.window = window
-        event.xclient.message_type = lib.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
-        event.xclient.format = 32
-        event.xclient.data[0] = lib.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
-        event.xclient.data[1] = 0  # CurrentTime
-        check(lib.XSendEvent(self.display, window, 0, 0, ctypes.byref(event)),
-              "XSendEvent failed")
-        lib.XSync(self.display, 0)
+        from Xlib import X
+        from Xlib.protocol import event
+        c = self.connection
+        target = c.create_resource_object("window", window)
+        target.send_event(event.ClientMessage(
+            window=target, client_type=c.intern_atom("WM_PROTOCOLS"),
+            data=(32, [c.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0])))
+        # A round trip, so that the server has the event before anything goes on.
+        c.sync()
 
     def pixel(self, x, y):
         """The colour on screen at (x, y), as (red, green, blue)."""
@@ -199,19 +159,14 @@ class Xlib:
 
     def pixels(self, x, y, width, height):
         """The colours on screen in a rectangle, row by row, each as (red, green, blue)."""
-        lib = self.lib
-        image = lib.XGetImage(self.display, lib.XDefaultRootWindow(self.display), x, y, width,
-                              height, self.AllPlanes, self.ZPixmap)
-        check(image, "XGetImage failed")
-        try:
-            values = [lib.XGetPixel(image, i, j) for j in range(height) for i in range(width)]
-        finally:
-            # XImage: width, height, xoffset, format, data, ...; free the data, then the struct.
-            data = ctypes.cast(image + 4 * ctypes.sizeof(ctypes.c_int),
-                               ctypes.POINTER(ctypes.c_void_p)).contents.value
-            if data:
-                lib.XFree(data)
-            lib.XFree(image)
+        from Xlib import X
+        c = self.connection
+        image = c.screen().root.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF)
+        # A 24-bit server keeps a pixel in 32 bits, blue in the lowest byte.
+        check(len(image.data) == 4 * width * height, "the screen is not 32 bits a pixel")
+        order = "little" if c.display.info.image_byte_order == X.LSBFirst else "big"
+        values = [int.from_bytes(image.data[i:i + 4], order)
+                  for i in range(0, len(image.data), 4)]
         return [((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF) for v in values]
 
 
@@ -338,7 +293,7 @@ _BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Confi
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:dir={dir}</listen>
+  <listen>unix:path={path}</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -348,7 +303,7 @@ _BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Confi
 </busconfig>
 """
 
-TOOLS = ["Xvfb", "dbus-daemon", "dbus-send", "xdotool", "xclip", "setxkbmap"]
+TOOLS = ["Xvfb", "dbus-run-session", "dbus-send", "xdotool", "xclip", "setxkbmap"]
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 
@@ -362,6 +317,8 @@ def missing_tools():
         importlib.import_module("gi.repository.Atspi")
     except (ImportError, ValueError):
         missing.append("python3-gi with gir1.2-atspi-2.0")
+    if importlib.util.find_spec("Xlib") is None:
+        missing.append("python3-xlib")
     return missing
 
 
@@ -374,8 +331,7 @@ class Session:
         self.name = name
         self.root = tempfile.mkdtemp(prefix=f"lorvin-{name}-")
         self.xvfb = None
-        self.bus = None
-        self.launcher = None
+        self.buses = None
         self.helpers = []  # xclip servers and the like
         self.programs = []
         self.display = None
@@ -407,8 +363,7 @@ class Session:
             "GSETTINGS_BACKEND": "memory",
         })
         self.env = env
-        self._start_bus()
-        self._start_accessibility_bus()
+        self._start_buses()
         # libatspi reads these when it first connects, which is below.
         os.environ.update({k: env[k] for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
                                                "XDG_RUNTIME_DIR", "GSETTINGS_BACKEND")})
@@ -418,7 +373,7 @@ class Session:
         from gi.repository import Atspi
         Atspi.init()
         self.Atspi = Atspi
-        self.xlib = Xlib(self.display)
+        self.xlib = X11(self.display)
         self.set_layout("us")
 
     def _start_xvfb(self):
@@ -434,66 +389,37 @@ class Session:
                     start_new_session=True)
         finally:
             os.close(write_end)
-        number = self._read_line(read_end, self.xvfb, "Xvfb's display number")
+        try:
+            wait_until(lambda: check(self.xvfb.poll() is None, "Xvfb ended") or
+                       select.select([read_end], [], [], 0)[0], "Xvfb's display number",
+                       timeout=START_TIMEOUT)
+            number = os.read(read_end, 64).decode().strip()
+        finally:
+            os.close(read_end)
+        check(number.isdigit(), f"Xvfb's display number reads {number!r}")
         self.display = ":" + number
 
     def _log(self, name):
         return open(os.path.join(self.root, name), "wb")
 
-    def _read_line(self, fd, process, what):
-        data = b""
-        deadline = time.monotonic() + START_TIMEOUT
-        os.set_blocking(fd, False)
-        try:
-            while not data.endswith(b"\n"):
-                try:
-                    chunk = os.read(fd, 4096)
-                except BlockingIOError:
-                    chunk = None
-                if chunk == b"":
-                    break
-                if chunk:
-                    data += chunk
-                    continue
-                check(process.poll() is None, f"{what}: the process ended")
-                check(time.monotonic() < deadline, f"timed out waiting for {what}")
-                time.sleep(POLL)
-        finally:
-            os.close(fd)
-        line = data.decode().strip()
-        check(line, f"no {what}")
-        return line
-
-    def _start_bus(self):
-        # A bus of our own with no service folders: nothing is started behind our back.
-        bus_dir = os.path.join(self.root, "bus")
-        os.mkdir(bus_dir, 0o700)
+    def _start_buses(self):
+        """A session bus of our own, with no service folders so that nothing is started behind
+        our back, and the accessibility bus on it. dbus-run-session ends the session bus when the
+        launcher ends; the launcher starts the accessibility bus daemon at once, and that daemon
+        the registry when the first client asks for it. All stay in one process session."""
+        socket = os.path.join(self.root, "bus")
         config = os.path.join(self.root, "bus.conf")
         with open(config, "w") as f:
-            f.write(_BUS_CONFIG.format(dir=bus_dir))
-        read_end, write_end = os.pipe()
-        try:
-            with self._log("bus.log") as log:
-                self.bus = subprocess.Popen(
-                    ["dbus-daemon", "--config-file=" + config, "--nofork",
-                     f"--print-address={write_end}"],
-                    pass_fds=[write_end], env=self.env, stdout=subprocess.DEVNULL, stderr=log,
-                    start_new_session=True)
-        finally:
-            os.close(write_end)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = self._read_line(read_end, self.bus,
-                                                               "the bus address")
-
-    def _start_accessibility_bus(self):
-        # The launcher starts the accessibility bus daemon at once; that daemon starts the
-        # registry when the first client asks for it. Both stay in the launcher's process session.
-        with self._log("at-spi-bus-launcher.log") as log:
-            self.launcher = subprocess.Popen(
-                [BUS_LAUNCHER, "--launch-immediately", "--a11y=1"], env=self.env,
+            f.write(_BUS_CONFIG.format(path=socket))
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + socket
+        with self._log("buses.log") as log:
+            self.buses = subprocess.Popen(
+                ["dbus-run-session", "--config-file=" + config, "--", BUS_LAUNCHER,
+                 "--launch-immediately", "--a11y=1"], env=self.env,
                 stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)
 
         def launcher_ready():
-            check(self.launcher.poll() is None, "at-spi-bus-launcher ended")
+            check(self.buses.poll() is None, "dbus-run-session or at-spi-bus-launcher ended")
             reply = subprocess.run(
                 ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
                  "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
@@ -524,8 +450,7 @@ class Session:
             stop_process(helper, grace=1.0)
         if self.xlib:
             self.xlib.close()
-        stop_process(self.launcher, session_sweep=True)
-        stop_process(self.bus, session_sweep=True)
+        stop_process(self.buses, session_sweep=True)
         stop_process(self.xvfb, session_sweep=True)
         shutil.rmtree(self.root, ignore_errors=True)
 
@@ -551,7 +476,7 @@ class Session:
             for path in (program.log_path,):
                 if os.path.exists(path):
                     shutil.copy(path, os.path.join(target, f"program-{program.index}.log"))
-        for log in ("xvfb.log", "bus.log", "at-spi-bus-launcher.log"):
+        for log in ("xvfb.log", "buses.log"):
             path = os.path.join(self.root, log)
             if os.path.exists(path):
                 shutil.copy(path, target)
@@ -985,6 +910,22 @@ class ScoreClock:
         check(self.start_second is not None, "Start's second is not known yet")
         value, second = self.tick()
         return value - 1 - self.seconds(second), value, second
+
+
+# The controls each screen state shows; "chosen" stands for the exercise button last clicked.
+SCREENS = {
+    "menu": {"But1st", "But2nd", "But3rd", "But4th", "StringGrid1"},
+    "chosen": {"chosen", "ButStart", "ButNext", "StringGrid1"},
+    "running": {"chosen", "Edit1", "Edit2", "spEnter", "spInsert", "stInsert", "StaticText1",
+                "StaticText2", "Label2", "Gauge", "StringGrid1"},
+    "finished": {"chosen", "ButNext", "spInsert", "stInsert", "StaticText1", "StaticText2",
+                 "Label2", "Gauge", "StringGrid1"},
+}
+
+
+def screen(state, chosen=None):
+    """The controls on screen in a state, the chosen exercise's button by its name."""
+    return {chosen if name == "chosen" else name for name in SCREENS[state]}
 
 
 def cp1251_lines(*lines):

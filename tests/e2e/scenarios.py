@@ -18,13 +18,11 @@ import traceback
 
 import harness
 from harness import (DEFAULT_ENTRY, NAME_DIALOG_CAPTION, ScoreClock, check, check_equal,
-                     cp1251_lines, parse_results, results_file, second_of_day,
+                     cp1251_lines, parse_results, results_file, screen, second_of_day,
                      wait_until)
 
 SCENARIOS = {}
 
-RUNNING = {"Edit1", "Edit2", "spEnter", "spInsert", "stInsert", "StaticText1", "StaticText2",
-           "Label2", "Gauge", "StringGrid1"}
 GREEN = (0, 128, 0)
 WHITE = (255, 255, 255)
 
@@ -117,15 +115,13 @@ def exercise(session):
     }).wait_window()
 
     # Menu: the four exercise buttons; the grid has its header and empty rows.
-    check_equal(p.visible_controls(),
-                {"But1st", "But2nd", "But3rd", "But4th", "StringGrid1"}, "controls in the menu")
+    check_equal(p.visible_controls(), screen("menu"), "controls in the menu")
     check_equal(p.grid_header(), ("Ім'я", "рез."), "grid header")
     check_equal(p.grid(), [("", "")] * 10, "grid in the menu")
 
     p.click("But2nd")
     p.wait_showing("ButStart", "ButNext")
-    check_equal(p.visible_controls(),
-                {"But2nd", "ButStart", "ButNext", "StringGrid1"}, "controls once chosen")
+    check_equal(p.visible_controls(), screen("chosen", "But2nd"), "controls once chosen")
     check(not p.screen.enabled(p["But2nd"]), "the chosen exercise button is still enabled")
     table = [("Оля", 30), ("Bob", 5000)] + [DEFAULT_ENTRY] * 8
     check_equal(p.grid(), [(n, str(s)) for n, s in table], "top ten once chosen")
@@ -140,7 +136,7 @@ def exercise(session):
     check_equal(p.caret(), 0, "caret at Start")
     check_equal(p.gauge(), (0, 0, total), "gauge range at Start")
     check_equal(p.percent(), 0, "gauge at Start")
-    check_equal(p.visible_controls(), RUNNING | {"But2nd"}, "controls during the run")
+    check_equal(p.visible_controls(), screen("running", "But2nd"), "controls during the run")
 
     # The score counts up by itself: one a second, no key pressed yet.
     clock = ScoreClock(p)
@@ -196,9 +192,7 @@ def exercise(session):
 
     # Finished: Menu, the score, the gauge full, the grid updated; the lines gone.
     p.wait_hidden("Edit1", "Edit2")
-    check_equal(p.visible_controls(),
-                {"But2nd", "ButNext", "spInsert", "stInsert", "StaticText1", "StaticText2",
-                 "Label2", "Gauge", "StringGrid1"}, "controls once finished")
+    check_equal(p.visible_controls(), screen("finished", "But2nd"), "controls once finished")
     p.activate()
     wait_until(lambda: p.focused("ButNext"), "the focus on Menu")
     check_equal(p.percent(), 100, "gauge at the end")
@@ -227,8 +221,7 @@ def exercise(session):
     # an exercise whose table even the best score cannot enter.
     p.click("ButNext")
     p.wait_showing("But1st", "But2nd", "But3rd", "But4th")
-    check_equal(p.visible_controls(),
-                {"But1st", "But2nd", "But3rd", "But4th", "StringGrid1"}, "controls in the menu")
+    check_equal(p.visible_controls(), screen("menu"), "controls in the menu")
     check_equal(p.grid(), [("", "")] * 10, "grid back in the menu")
     check_equal((p.text("Edit1"), p.text("Edit2")), ("", ""), "edit lines after Menu")
     wait_until(lambda: p.focused("But1st"), "the focus on the first exercise")
