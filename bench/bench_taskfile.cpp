@@ -21,6 +21,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -142,9 +143,21 @@ int main(int argc, char **argv) {
     const double wcMedian = median(wcMs);
     const double startMedian = median(startMs);
     const QString of = QStringLiteral("%1 MB file, median of %2").arg(qRound(mb)).arg(runs);
-    bench::row(QStringLiteral("Start on a %1: count + first pair vs `wc -l` (ms)").arg(of),
-               startMedian, wcMedian, 1, QStringLiteral("≤ 1.5 × wc -l"),
-               startMedian <= 1.5 * wcMedian);
+    // Each run's Start against the wc run beside it; the lowest and highest of each in brackets.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < startMs.size(); ++i)
+        ratios.push_back(startMs[i] / wcMs[i]);
+    const auto range = [](const std::vector<double> &v, int decimals) {
+        const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+        return QStringLiteral(" (%1–%2)").arg(*lo, 0, 'f', decimals).arg(*hi, 0, 'f', decimals);
+    };
+    const double ratio = median(ratios);
+    std::printf("| Start on a %s: count + first pair vs `wc -l` (ms; ratio: median of the runs' "
+                "ratios) | %.1f%s | %.1f%s | %.2f%s | ≤ 1.0 × wc -l | %s |\n",
+                qPrintable(of), startMedian, qPrintable(range(startMs, 1)), wcMedian,
+                qPrintable(range(wcMs, 1)), ratio, qPrintable(range(ratios, 2)),
+                ratio <= 1.0 ? "yes" : "**no**");
+    std::fflush(stdout);
     bench::row(QStringLiteral("Start on a %1 MB file: peak resident growth (MB)").arg(qRound(mb)),
                startGrowthKb < 0 ? NAN : double(startGrowthKb) / 1024.0, NAN, 2,
                QStringLiteral("flat: ≤ 4 MB"), startGrowthKb >= 0 && startGrowthKb <= 4 * 1024);

@@ -157,8 +157,21 @@ int startup(const Options &o) {
     }
     const double t = median(times[0]);
     const double f = median(times[1]);
-    row("Start-up to main window mapped, median of " + std::to_string(o.runs) + " (ms)", t, f, 1,
-        "≤ 1.15 × floor", t <= 1.15 * f);
+    // Each run's trainer against the floor run beside it; the lowest and highest in brackets.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < times[0].size(); ++i)
+        ratios.push_back(times[0][i] / times[1][i]);
+    const auto range = [](const std::vector<double> &v, int decimals) {
+        const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+        return " (" + fixed(*lo, decimals) + "–" + fixed(*hi, decimals) + ")";
+    };
+    const double ratio = median(ratios);
+    std::printf("| Start-up to main window mapped, median of %d (ms; ratio: median of the runs' "
+                "ratios) | %s%s | %s%s | %s%s | ≤ 1.15 × floor | %s |\n",
+                o.runs, fixed(t, 1).c_str(), range(times[0], 1).c_str(), fixed(f, 1).c_str(),
+                range(times[1], 1).c_str(), fixed(ratio, 2).c_str(), range(ratios, 2).c_str(),
+                ratio <= 1.15 ? "yes" : "**no**");
+    std::fflush(stdout);
     return 0;
 }
 
