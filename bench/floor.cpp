@@ -8,8 +8,9 @@
 //   bench_floor --run --pairs FILE
 //                        the same with the lines of FILE (UTF-8, a correct and a faulty line
 //                        for each pair): the first pair is shown, and Enter with the two lines
-//                        equal shows the next, as the trainer's next pair; the reference for
-//                        key to pixels.
+//                        equal shows the next, as the trainer's next pair (its progress bar
+//                        stays: the bare line edits' new text is the reference for key to
+//                        pixels).
 //
 // The line edits carry the face the trainer's edit lines must have (Arial, 21 pixels), empty in
 // the menu-like state and holding a task-like line in the run-like one. The timers do the visible
@@ -64,6 +65,15 @@ int main(int argc, char **argv) {
                                        "набраний кирилицею."));
         edited->setCursorPosition(0);
     }
+    auto *code = new QLabel(&window);
+    code->setGeometry(14, 128, 51, 49);
+    auto *score = new QLabel(&window);
+    score->setGeometry(80, 128, 129, 49);
+
+    auto *bar = new QProgressBar(&window);
+    bar->setGeometry(4, 279, 489, 25);
+    bar->setRange(0, 100);
+
     qsizetype next = 0;
     const auto showPair = [&] {
         correct->setText(pairs[next]);
@@ -79,15 +89,6 @@ int main(int argc, char **argv) {
                 showPair();
         });
     }
-
-    auto *code = new QLabel(&window);
-    code->setGeometry(14, 128, 51, 49);
-    auto *score = new QLabel(&window);
-    score->setGeometry(80, 128, 129, 49);
-
-    auto *bar = new QProgressBar(&window);
-    bar->setGeometry(4, 279, 489, 25);
-    bar->setRange(0, 100);
 
     auto *table = new QTableWidget(10, 2, &window);
     table->setGeometry(500, 115, 153, 202);

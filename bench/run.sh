@@ -28,6 +28,6 @@ programs=(--trainer "$bin/src/lorvin" --floor "$bin/bench/bench_floor" --dir "$w
     "$bin/bench/xbench" idle "${programs[@]}" --reps 3 --seconds 10
     "$bin/bench/xkeys" --trainer "$bin/src/lorvin" --floor "$bin/bench/bench_floor" \
         --keys 200 --enters 60 --rounds 3
-    "$bin/bench/xbench" exec -- "$bin/bench/bench_keys" 400
+    "$bin/bench/xbench" exec -- "$bin/bench/bench_keys" 200
     (cd "$work" && QT_QPA_PLATFORM=offscreen TMPDIR=$work "$bin/bench/bench_taskfile" 200 9)
 } | tee "$bin/bench-table.md"

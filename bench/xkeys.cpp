@@ -505,15 +505,16 @@ std::string spread(const std::vector<std::vector<double>> &rounds, double p, int
     return " (" + fixed(*lo, decimals) + "–" + fixed(*hi, decimals) + ")";
 }
 
-std::string ratioSpread(const std::vector<std::vector<double>> &a,
-                        const std::vector<std::vector<double>> &b, double p) {
+// The rounds' ratios of a figure: their median, and their lowest and highest in brackets.
+std::pair<double, std::string> ratios(const std::vector<std::vector<double>> &a,
+                                      const std::vector<std::vector<double>> &b, double p) {
     std::vector<double> each;
     for (size_t i = 0; i < a.size() && i < b.size(); ++i)
         each.push_back(percentile(a[i], p) / percentile(b[i], p));
-    if (each.size() < 2)
-        return "";
+    if (each.empty())
+        return {NAN, ""};
     const auto [lo, hi] = std::minmax_element(each.begin(), each.end());
-    return " (" + fixed(*lo, 2) + "–" + fixed(*hi, 2) + ")";
+    return {median(each), each.size() < 2 ? "" : " (" + fixed(*lo, 2) + "–" + fixed(*hi, 2) + ")"};
 }
 
 void printRows(const std::vector<Target> &t, size_t length, Phase phase, int rounds) {
@@ -532,16 +533,19 @@ void printRows(const std::vector<Target> &t, size_t length, Phase phase, int rou
         const double xt = percentile(xterm.keys[phase], p);
         const std::string label = what + ", " + chars + " chars: " + stat + " of " + n +
                                   " keys in " + std::to_string(rounds) + " rounds (ms)";
+        const auto [vsFloor, vsFloorRange] =
+            ratios(trainer.roundKeys[phase], floor.roundKeys[phase], p);
+        const auto [vsXterm, vsXtermRange] =
+            ratios(trainer.roundKeys[phase], xterm.roundKeys[phase], p);
         std::printf("| %s | %s%s | %s%s | %s%s | ≤ 1.05 × bare line edit | %s |\n", label.c_str(),
                     fixed(tr, 2).c_str(), spread(trainer.roundKeys[phase], p, 2).c_str(),
                     fixed(fl, 2).c_str(), spread(floor.roundKeys[phase], p, 2).c_str(),
-                    fixed(tr / fl, 2).c_str(),
-                    ratioSpread(trainer.roundKeys[phase], floor.roundKeys[phase], p).c_str(),
-                    tr <= 1.05 * fl ? "yes" : "**no**");
+                    fixed(vsFloor, 2).c_str(), vsFloorRange.c_str(),
+                    vsFloor <= 1.05 ? "yes" : "**no**");
         std::printf("| %s, xterm beside it | %s | %s%s | %s%s | — (reported) | — |\n",
                     label.c_str(), fixed(tr, 2).c_str(), fixed(xt, 2).c_str(),
-                    spread(xterm.roundKeys[phase], p, 2).c_str(), fixed(tr / xt, 2).c_str(),
-                    ratioSpread(trainer.roundKeys[phase], xterm.roundKeys[phase], p).c_str());
+                    spread(xterm.roundKeys[phase], p, 2).c_str(), fixed(vsXterm, 2).c_str(),
+                    vsXtermRange.c_str());
     }
     if (phase == Keys) {
         const auto perKey = [](double ms, long keys) { return keys ? ms / double(keys) : NAN; };
