@@ -1,12 +1,16 @@
 // Any bytes as a task file, read pair by pair to its end and checked against the line rules
 // applied to the whole text at once; a second, padded copy puts a read-buffer boundary inside it.
+//
+// The rules are those of Reference.h for task files.
 #include "FuzzCheck.h"
 #include "Reference.h"
 #include "Services.h"
+#include "TaskText.h"
 #include "TextFile.h"
 #include "Threads.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstdint>
@@ -18,15 +22,24 @@ namespace {
 // The LineReader's buffer size: the padding puts a buffer boundary in the input's first 64 bytes.
 constexpr std::size_t BufferSize = 64 * 1024;
 
-QString textOf(std::string_view line) {
-    return fromCp1251(QByteArrayView(line.data(), qsizetype(line.size())));
+// A line as the reader hands it out: its kept part, decoded.
+QString decoded(std::string_view line, bool utf8) {
+    const std::string_view kept = keptOf(line, utf8);
+    const QByteArrayView bytes(kept.data(), qsizetype(kept.size()));
+    if (!utf8)
+        return fromCp1251(bytes);
+    // Qt's decoder, told to keep a U+FEFF at the start of a line as the character it is there,
+    // and that the line ends here (a sequence cut short by its end reads as U+FFFD).
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
 }
 
-std::vector<String2> pairsOf(const std::vector<std::string_view> &lines) {
+std::vector<String2> pairsOf(const std::vector<std::string_view> &lines, bool utf8) {
     std::vector<String2> pairs;
     for (std::size_t i = 0; i < lines.size(); i += 2)
-        pairs.push_back(
-            {textOf(lines[i]), i + 1 < lines.size() ? textOf(lines[i + 1]) : QString()});
+        pairs.push_back({decoded(lines[i], utf8),
+                         i + 1 < lines.size() ? decoded(lines[i + 1], utf8) : QString()});
     // Even an empty file has its first pair: two empty texts.
     if (pairs.empty())
         pairs.emplace_back();
@@ -49,12 +62,12 @@ std::vector<String2> readPairs(const QString &path, std::size_t calls) {
 }
 
 // Reads the file at path, which holds bytes, against the lines the rules give it; maxLines is one
-// more than its line ends (CRs before the first 26).
-void checkFile(const QString &path, std::string_view bytes,
+// more than its line ends.
+void checkFile(const QString &path, std::string_view bytes, const TaskTextModel &text,
                const std::vector<std::string_view> &lines, std::size_t maxLines, bool twice) {
     writeFile(path, bytes);
     FUZZ_CHECK(lines.size() <= maxLines, "more lines than line ends");
-    const std::vector<String2> expected = pairsOf(lines);
+    const std::vector<String2> expected = pairsOf(lines, text.utf8);
     const std::size_t maxPairs = (maxLines + 1) / 2;
     FUZZ_CHECK(expected.size() <= maxPairs, "more pairs than lines allow");
 
@@ -72,15 +85,20 @@ void checkFile(const QString &path, std::string_view bytes,
     if (twice)
         FUZZ_CHECK(readPairs(path, got.size()) == got, "a second reading differs");
 
-    // The progress bar's count and the line skipper see the same lines.
+    // The counting pass finds the same format and counts the same lines; the line skipper sees
+    // them too.
     qint64 firstLines = 0;
     for (std::size_t i = 0; i < lines.size(); i += 2)
-        firstLines += qint64(lines[i].size());
+        firstLines += charactersOf(lines[i], text.utf8);
     LineReader reader(path);
     FUZZ_CHECK(reader.open(), "cannot reopen the task file");
-    FUZZ_CHECK(reader.lengthOfFirstLines() == firstLines, "length of the first lines");
-    reader.close();
-    FUZZ_CHECK(reader.open(), "cannot reopen the task file");
+    const TaskScan scan = scanTask(reader);
+    FUZZ_CHECK(scan.format.utf8 == text.utf8, "encoding found");
+    FUZZ_CHECK(scan.format.lfLines == text.lf, "line ends found");
+    FUZZ_CHECK(scan.lengthOfFirstLines == firstLines, "length of the first lines");
+    FUZZ_CHECK(reader.atEnd() && !reader.failed(), "counting does not end with the text");
+    FUZZ_CHECK(reader.rewind(), "cannot rewind the task file");
+    startText(reader, scan.format);
     for (const std::string_view line : lines) {
         FUZZ_CHECK(!reader.atEnd(), "skipping ends early");
         FUZZ_CHECK(reader.skipLine() == qint64(line.size()), "skipped line length");
@@ -99,18 +117,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return privateFolder().filePath(QStringLiteral("task.txt"));
     }();
     const std::string_view bytes = bytesOf(data, size);
-    const std::string_view text = bytes.substr(0, bytes.find(char(26)));
-    const std::size_t maxLines = std::size_t(std::count(text.begin(), text.end(), '\r')) + 1;
-    const std::vector<std::string_view> lines = linesOf(bytes);
-    checkFile(path, bytes, lines, maxLines, true);
+    const TaskTextModel text = taskTextOf(bytes);
+    const char end = text.lf ? '\n' : '\r';
+    const std::size_t maxLines =
+        std::size_t(std::count(text.bytes.begin(), text.bytes.end(), end)) + 1;
+    const std::vector<std::string_view> lines = taskLinesOf(text.bytes, text.lf);
+    checkFile(path, bytes, text, lines, maxLines, true);
 
     // Two lines of filler before the input, so that the first buffer ends at the input's byte k.
     // Their lines are known: scanning 64 KiB here would cost more than the reading under test.
+    // The padded text has CRs, and a byte order mark in it is a character like any other.
     const std::size_t k = size > 0 ? data[0] % 64 : 0;
     const std::string filler(BufferSize - k - 5, 'x');
     const std::string padded = filler + "\r\ny\r\n" + std::string(bytes);
+    TaskTextModel paddedText;
+    paddedText.bytes = bytes.substr(0, bytes.find(char(26)));
+    paddedText.utf8 = isMultibyteUtf8(paddedText.bytes);
     std::vector<std::string_view> paddedLines{filler, "y"};
-    paddedLines.insert(paddedLines.end(), lines.begin(), lines.end());
-    checkFile(path, padded, paddedLines, maxLines + 2, false);
+    const std::vector<std::string_view> inputLines = taskLinesOf(paddedText.bytes, false);
+    paddedLines.insert(paddedLines.end(), inputLines.begin(), inputLines.end());
+    const std::size_t paddedMax =
+        std::size_t(std::count(paddedText.bytes.begin(), paddedText.bytes.end(), '\r')) + 3;
+    checkFile(path, padded, paddedText, paddedLines, paddedMax, false);
     return 0;
 }

@@ -263,7 +263,8 @@ void TForm1::ButStartClick() {
     t.InsertMode = true;
     const QString fileName = QStringLiteral("correct%1.txt").arg(t.TaskNo);
 
-    // The gauge's range is the length of all correct lines; read errors here go unchecked.
+    // The gauge's range is the length of all correct lines; read errors here go unchecked. The
+    // same pass finds the file's code page and line ends, which the reader then takes.
     LineReader counter(fileName);
     if (!counter.open()) {
         TaskFileMissing(fileName);
@@ -273,10 +274,11 @@ void TForm1::ButStartClick() {
     gauge->setMinValue(0);
     gauge->setMaxValue(0);
     gauge->setProgress(0);
-    gauge->setMaxValue(counter.lengthOfFirstLines());
+    const TaskScan scan = scanTask(counter);
+    gauge->setMaxValue(scan.lengthOfFirstLines);
     counter.close();
 
-    const String2 pair = OpenTask(fileName);
+    const String2 pair = OpenTask(fileName, scan.format);
 
     ui->spInsert->show();
     ui->stInsert->show();
@@ -331,7 +333,7 @@ void TForm1::Edit2KeyPress(QChar Key) {
     if (ui->Edit1->text() == edit2->text()) {
         const String2 pair = ReadNextPair();
         if (!pair.Correct.isEmpty() && !pair.Faulty.isEmpty()) {
-            ui->Gauge->addProgress(ui->Edit1->text().size());
+            ui->Gauge->addProgress(characterCount(ui->Edit1->text()));
             SetEditText(ui->Edit1, pair.Correct);
             SetEditText(edit2, pair.Faulty);
         } else {

@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr char CR = '\r';
@@ -18,23 +21,37 @@ constexpr char LF = '\n';
 constexpr char EndOfText = 26;
 // Small enough to stay in the processor's cache while it is scanned: larger reads run slower.
 constexpr qsizetype BufferSize = 64 * 1024;
+
+bool continuesCharacter(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 } // namespace
 
-LineReader::LineReader(const QString &fileName) : file_(fileName) {}
+LineReader::LineReader(const QString &fileName) : fileName_(fileName) {}
 
 bool LineReader::open() {
-    pos_ = end_ = eot_ = 0;
-    eof_ = failed_ = false;
-    error_ = 0;
-    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // Opening a FIFO for reading waits for a writer, and a tape may rewind on open: O_NONBLOCK
+    // keeps the open from waiting, and the type is asked of the opened file, so that nothing can
+    // be swapped in between.
+    const int fd = ::open(QFile::encodeName(fileName_).constData(),
+                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    buffer_.resize(BufferSize);
-    return true;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return open(fd);
 }
 
 bool LineReader::open(int handle) {
     pos_ = end_ = eot_ = 0;
     eof_ = failed_ = false;
+    error_ = 0;
     if (!file_.open(handle, QIODevice::ReadOnly | QIODevice::Unbuffered,
                     QFileDevice::AutoCloseHandle)) {
         ::close(handle);
@@ -50,6 +67,20 @@ void LineReader::close() {
     buffer_.shrink_to_fit();
     pos_ = end_ = eot_ = 0;
     eof_ = true;
+}
+
+bool LineReader::rewind() {
+    if (!file_.isOpen() || !file_.seek(0))
+        return false;
+    pos_ = end_ = eot_ = 0;
+    eof_ = false;
+    return true;
+}
+
+void LineReader::setRules(const LineRules &rules) {
+    rules_ = rules;
+    lineEnds_ = bytescan::Scanner(buffer_.data() + pos_, buffer_.data() + eot_, rules_.terminator,
+                                  rules_.terminator);
 }
 
 bool LineReader::fill() {
@@ -70,7 +101,8 @@ bool LineReader::fill() {
     end_ = n;
     const void *eot = std::memchr(buffer_.data(), EndOfText, size_t(n));
     eot_ = eot ? static_cast<const char *>(eot) - buffer_.data() : n;
-    lineEnds_ = bytescan::Scanner(buffer_.data(), buffer_.data() + eot_, CR, CR);
+    lineEnds_ = bytescan::Scanner(buffer_.data(), buffer_.data() + eot_, rules_.terminator,
+                                  rules_.terminator);
     return true;
 }
 
@@ -91,13 +123,13 @@ template <typename Sink> void LineReader::consumeLine(Sink &&sink) {
         const char *begin = buffer_.data() + pos_;
         const qsizetype avail = eot_ - pos_;
         const char *found = lineEnds_.next(begin);
-        const char *cr = found < begin + avail ? found : nullptr;
-        const qsizetype span = cr ? cr - begin : avail;
+        const char *terminator = found < begin + avail ? found : nullptr;
+        const qsizetype span = terminator ? terminator - begin : avail;
         sink(begin, span);
         pos_ += span;
-        if (cr) {
+        if (terminator) {
             ++pos_;
-            if ((pos_ < end_ || fill()) && buffer_[pos_] == LF)
+            if (rules_.lfAfter && (pos_ < end_ || fill()) && buffer_[pos_] == LF)
                 ++pos_;
             return;
         }
@@ -113,25 +145,54 @@ QByteArray LineReader::readLine() {
     return line;
 }
 
+QByteArray LineReader::readLine(qsizetype maxUnits, bool utf8, qint64 *units) {
+    QByteArray line;
+    qint64 count = 0;
+    bool full = false;
+    consumeLine([&](const char *data, qsizetype n) {
+        if (!utf8) {
+            if (!full) {
+                const qsizetype keep = std::min<qsizetype>(n, maxUnits - line.size());
+                line.append(data, keep);
+                full = line.size() == maxUnits;
+            }
+            count += n;
+            return;
+        }
+        for (qsizetype i = 0; i < n; ++i) {
+            if (!continuesCharacter(data[i]) && ++count > maxUnits && !full) {
+                full = true;
+                line.append(data, i);
+            }
+        }
+        if (!full)
+            line.append(data, n);
+    });
+    if (units)
+        *units = count;
+    return line;
+}
+
 qint64 LineReader::skipLine() {
     qint64 length = 0;
     consumeLine([&length](const char *, qsizetype n) { length += n; });
     return length;
 }
 
-qint64 LineReader::lengthOfFirstLines() {
-    // The same lines as skipLine gives, counted for a whole buffer at a time.
-    bytescan::FirstLineCount count;
-    for (;;) {
-        if (pos_ == end_ && !fill())
-            break;
-        bytescan::countFirstLines(buffer_.data() + pos_, buffer_.data() + eot_, CR, LF, count);
-        pos_ = eot_;
-        // A byte 26 ends the text.
-        if (eot_ < end_)
-            break;
+void LineReader::skipBytes(qsizetype n) {
+    while (n > 0 && !atEnd()) {
+        const qsizetype step = std::min(n, eot_ - pos_);
+        pos_ += step;
+        n -= step;
     }
-    return count.total;
+}
+
+QByteArrayView LineReader::readChunk() {
+    if (atEnd())
+        return {};
+    const QByteArrayView chunk(buffer_.data() + pos_, eot_ - pos_);
+    pos_ = eot_;
+    return chunk;
 }
 
 QString fromCp1251(QByteArrayView bytes) {
@@ -140,7 +201,9 @@ QString fromCp1251(QByteArrayView bytes) {
     return decoder.decode(bytes);
 }
 
-QByteArray toCp1251Line(QStringView text) {
+std::optional<char> cp1251Byte(char16_t c) {
+    if (c < 0x80)
+        return char(c);
     // The decoder's own table, turned round, so that writing is the exact inverse of reading: a
     // library encoder drops what it deems invisible (U+200D, U+FEFF) and a trailing unpaired
     // surrogate instead of writing "?" for them.
@@ -156,28 +219,27 @@ QByteArray toCp1251Line(QStringView text) {
         std::sort(table.begin(), table.end());
         return table;
     }();
+    const auto found = std::lower_bound(upperHalf.begin(), upperHalf.end(), c,
+                                        [](const Entry &e, char16_t key) { return e.first < key; });
+    if (found != upperHalf.end() && found->first == c)
+        return found->second;
+    return std::nullopt;
+}
 
+QByteArray toCp1251Line(QStringView text) {
     QByteArray bytes;
     bytes.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c == CR || c == LF || c == EndOfText) {
             bytes += ' ';
-        } else if (c < 0x80) {
-            bytes += char(c);
+        } else if (const std::optional<char> byte = cp1251Byte(c)) {
+            bytes += *byte;
         } else {
-            const auto found =
-                std::lower_bound(upperHalf.begin(), upperHalf.end(), c,
-                                 [](const Entry &e, char16_t key) { return e.first < key; });
-            if (found != upperHalf.end() && found->first == c) {
-                bytes += found->second;
-            } else {
-                // A character outside the BMP is one "?", not two.
-                if (text[i].isHighSurrogate() && i + 1 < text.size() &&
-                    text[i + 1].isLowSurrogate())
-                    ++i;
-                bytes += '?';
-            }
+            // A character outside the BMP is one "?", not two.
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+            bytes += '?';
         }
     }
     return bytes;

@@ -2,7 +2,8 @@
 //
 // A line ends at a carriage return; one line feed right after it belongs to the terminator; any
 // other line feed is part of the line. A byte 26 ends the text and is never read past. The last
-// line needs no terminator. Written lines end with CR LF.
+// line needs no terminator. Written lines end with CR LF. A task file without any CR ends its
+// lines at LF instead (TaskText.h): the reader takes the terminator as a rule.
 #pragma once
 
 #include "ByteScan.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -20,6 +22,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What ends a line.
+struct LineRules {
+    char terminator = '\r';
+    // One LF right after the terminator belongs to it (CR LF).
+    bool lfAfter = true;
+};
+
 // Reads a file line by line through a fixed buffer, so that a file is never held whole.
 class LineReader {
 public:
@@ -27,34 +36,50 @@ public:
     LineReader(const LineReader &) = delete;
     LineReader &operator=(const LineReader &) = delete;
 
+    // Opens regular files only: a FIFO, a device or a socket (also behind a link) would block
+    // the open or never end, and is refused as a file that cannot be opened.
     bool open();
     // Reads a file that is open for reading already, and closes it (also when it cannot read it).
     bool open(int handle);
     void close();
+    // Back to the first byte, for another reading of the open file.
+    bool rewind();
+    void setRules(const LineRules &rules);
+
     // No byte left, or the next byte is 26.
     bool atEnd();
     // The next line's bytes, its terminator consumed.
     QByteArray readLine();
+    // The next line's bytes, cut after its first maxUnits characters: a character is a byte, or,
+    // in UTF-8, a byte that does not continue a character (with the bytes that continue it). The
+    // whole line's count of characters goes to *units when asked for.
+    QByteArray readLine(qsizetype maxUnits, bool utf8, qint64 *units = nullptr);
     // Consumes the next line and returns its length in bytes.
     qint64 skipLine();
-    // Reads the rest of the text two lines at a time: the total length of each pair's first line.
-    qint64 lengthOfFirstLines();
+    // Consumes up to n bytes of the text.
+    void skipBytes(qsizetype n);
+    // The next bytes of the text as they come, up to a byte 26 or the end of the buffer, and
+    // consumed; empty at the end of the text. The view lasts until the next call.
+    QByteArrayView readChunk();
+
     // A read failed since the file was opened (reading then behaves as at the end).
     bool failed() const { return failed_; }
     // What went wrong, in Ukrainian.
     QString errorText() const;
-    QString fileName() const { return file_.fileName(); }
+    QString fileName() const { return fileName_; }
 
 private:
     template <typename Sink> void consumeLine(Sink &&sink);
     bool fill();
 
+    QString fileName_;
     QFile file_;
+    LineRules rules_;
     std::vector<char> buffer_;
     qsizetype pos_ = 0;
     qsizetype end_ = 0;
     qsizetype eot_ = 0;          // the first byte 26 in the buffer, or end_
-    bytescan::Scanner lineEnds_; // the CRs of the buffer before eot_
+    bytescan::Scanner lineEnds_; // the line ends of the buffer before eot_
     bool eof_ = false;
     bool failed_ = false;
     int error_ = 0; // the system's error number of the failed read
@@ -65,6 +90,9 @@ QString fromCp1251(QByteArrayView bytes);
 // Windows-1251 bytes for a text that must stay one line of a text file: CR, LF and byte 26
 // become blanks, and characters the code page lacks become "?".
 QByteArray toCp1251Line(QStringView text);
+
+// The byte of the code page for a character, or none.
+std::optional<char> cp1251Byte(char16_t c);
 
 // The lines joined as the files are written, each ended by CR LF.
 QByteArray joinLines(const std::vector<QByteArray> &lines);

@@ -8,14 +8,15 @@
 namespace {
 
 std::unique_ptr<LineReader> TaskFile;
+TaskFormat Format;
 bool TaskEnd = true;
 
 String2 ReadPair() {
     String2 pair;
     if (!TaskFile->atEnd()) {
-        pair.Correct = fromCp1251(TaskFile->readLine());
+        pair.Correct = readTaskLine(*TaskFile, Format);
         if (!TaskFile->atEnd())
-            pair.Faulty = fromCp1251(TaskFile->readLine());
+            pair.Faulty = readTaskLine(*TaskFile, Format);
     }
     return pair;
 }
@@ -37,6 +38,10 @@ void TaskFileMissing(const QString &FileName) {
 }
 
 String2 OpenTask(const QString &FileName) {
+    return OpenTask(FileName, std::nullopt);
+}
+
+String2 OpenTask(const QString &FileName, std::optional<TaskFormat> KnownFormat) {
     TaskFile = std::make_unique<LineReader>(FileName);
     TaskEnd = false;
     if (!TaskFile->open()) {
@@ -45,7 +50,15 @@ String2 OpenTask(const QString &FileName) {
         TaskFileMissing(FileName);
         return {};
     }
-    // Errors while reading the first pair go unchecked: what was read stands.
+    // Errors while finding the format or reading the first pair go unchecked: what was read
+    // stands.
+    if (KnownFormat) {
+        Format = *KnownFormat;
+    } else {
+        Format = scanTask(*TaskFile).format;
+        TaskFile->rewind();
+    }
+    startText(*TaskFile, Format);
     String2 pair = ReadPair();
     CloseAtEnd();
     return pair;

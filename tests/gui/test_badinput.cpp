@@ -60,18 +60,18 @@ void TestBadInput::taskFiles_data() {
                       "c\r\nd\r\n")
         << QStringLiteral("a") << QStringLiteral("b") << qint64(1) << 1 << QStringLiteral("100%");
     const QByteArray mega(1 << 20, 'a');
+    // Each line keeps its first 32767 characters, which here agree; the gauge counts them whole.
     QTest::newRow("lines of 1 MB")
-        << mega + "b\r\n" + mega + "c\r\nx\r\ny" << QString::fromLatin1(mega + "b")
-        << QString::fromLatin1(mega + "c") << qint64(mega.size() + 2) << 2
-        << QStringLiteral("100%");
+        << mega + "b\r\n" + mega + "c\r\nx\r\ny" << QString(32767, u'a') << QString(32767, u'a')
+        << qint64(mega.size() + 2) << 1 << QStringLiteral("100%");
     QTest::newRow("NUL bytes") << QByteArray("a\0b\r\na\0\0\r\n", 10)
                                << QString::fromLatin1("a\0b", 3) << QString::fromLatin1("a\0\0", 3)
                                << qint64(3) << 1 << QStringLiteral("100%");
     QTest::newRow("only CRs") << QByteArray(5000, '\r') << QString() << QString() << qint64(0) << 0
                               << QStringLiteral("0%");
-    // One line of line feeds and no faulty copy: shown, and Enter is refused until it agrees.
-    QTest::newRow("only LFs") << QByteArray(5000, '\n') << QString(5000, u'\n') << QString()
-                              << qint64(5000) << 1 << QStringLiteral("100%");
+    // Without a CR, LF ends the lines: empty lines, as with CRs.
+    QTest::newRow("only LFs") << QByteArray(5000, '\n') << QString() << QString() << qint64(0) << 0
+                              << QStringLiteral("0%");
     QTest::newRow("byte the code page lacks")
         << QByteArray("\x98\r\n\x98!\r\n") << QStringLiteral("\u0098") << QStringLiteral("\u0098!")
         << qint64(1) << 1 << QStringLiteral("100%");

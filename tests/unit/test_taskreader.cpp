@@ -1,5 +1,6 @@
 // The task file reader over byte-level fixtures of the line rules.
 #include "Fakes.h"
+#include "TaskText.h"
 #include "TextFile.h"
 #include "Threads.h"
 
@@ -26,12 +27,13 @@ void TestTaskReader::pairs_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<Pairs>("expected");
     // 2^18 - 1 characters: the CR after them ends a buffer for any power-of-two buffer size
-    // up to 256 KiB, and the LF begins the next.
-    const QString big(262143, QLatin1Char('x'));
+    // up to 256 KiB, and the LF begins the next. A line keeps its first 32767 characters.
+    const QByteArray big(262143, 'x');
+    const QString kept(32767, QLatin1Char('x'));
     QTest::newRow("CR LF") << QByteArray("a\r\nb\r\nc\r\nd\r\n") << Pairs{{"a", "b"}, {"c", "d"}};
     QTest::newRow("CR only") << QByteArray("a\rb\rc\rd") << Pairs{{"a", "b"}, {"c", "d"}};
-    QTest::newRow("bare LF is part of the line")
-        << QByteArray("a\nb\nc\nd") << Pairs{{"a\nb\nc\nd", ""}};
+    QTest::newRow("bare LF is part of a line once the file has a CR")
+        << QByteArray("a\nb\r\nc\nd") << Pairs{{"a\nb", "c\nd"}};
     QTest::newRow("one LF after CR skipped") << QByteArray("a\r\n\nb") << Pairs{{"a", "\nb"}};
     QTest::newRow("LF CR") << QByteArray("a\n\rb") << Pairs{{"a\n", "b"}};
     QTest::newRow("CR CR is an empty line") << QByteArray("a\r\rb") << Pairs{{"a", ""}, {"b", ""}};
@@ -51,9 +53,8 @@ void TestTaskReader::pairs_data() {
         << QByteArray("\r\n\r\nx\r\ny") << Pairs{{"", ""}, {"x", "y"}};
     QTest::newRow("one line") << QByteArray("only") << Pairs{{"only", ""}};
     QTest::newRow("CR LF split across buffers")
-        << (big.toLatin1() + "\r\ny\r\nz") << Pairs{{big, "y"}, {"z", ""}};
-    QTest::newRow("line longer than the buffer")
-        << (big.toLatin1() + big.toLatin1() + "\r\n") << Pairs{{big + big, ""}};
+        << (big + "\r\ny\r\nz") << Pairs{{kept, "y"}, {"z", ""}};
+    QTest::newRow("line longer than the buffer") << (big + big + "\r\ny") << Pairs{{kept, "y"}};
 }
 
 void TestTaskReader::pairs() {
@@ -145,7 +146,7 @@ void TestTaskReader::lengthOfFirstLines() {
     dir.write(QStringLiteral("f.txt"), bytes);
     LineReader r(dir.path() + QStringLiteral("/f.txt"));
     QVERIFY(r.open());
-    QCOMPARE(r.lengthOfFirstLines(), length);
+    QCOMPARE(scanTask(r).lengthOfFirstLines, length);
     QVERIFY(r.atEnd());
 }
 

@@ -1,0 +1,74 @@
+// How a task file's text is read: its code page, its line ends, and the counting pass that finds
+// both while it counts the text for the progress bar.
+//
+// A task file is Windows-1251 with CR line ends, unless its text shows otherwise:
+// - a file that starts with the UTF-8 byte order mark is UTF-8 (the mark is not part of line 1);
+// - a file that is valid UTF-8 throughout and holds at least one multi-byte sequence is UTF-8
+//   (Windows-1251 text practically never is);
+// - a file that holds no CR at all ends its lines at LF; a file with any CR keeps the CR rules.
+// The text is what comes before the first byte 26, after the byte order mark: what follows a 26
+// is never read, so it decides nothing. A line keeps its first MaxLineLength characters; the rest
+// of it is skipped (the progress bar still counts it).
+#pragma once
+
+#include "TextFile.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+// More than 400 times the width of the edit line, far above any real exercise: a line edit lays
+// out its whole text at each key, which for a line of millions of characters takes seconds and
+// gigabytes. It is also the most a line edit holds by default.
+constexpr qsizetype MaxLineLength = 32767;
+
+struct TaskFormat {
+    bool utf8 = false;    // UTF-8, otherwise Windows-1251
+    bool bom = false;     // the text starts after a UTF-8 byte order mark
+    bool lfLines = false; // no CR in the text: a line ends at LF
+    bool operator==(const TaskFormat &) const = default;
+};
+
+struct TaskScan {
+    TaskFormat format;
+    // Characters of each pair's first line.
+    qint64 lengthOfFirstLines = 0;
+};
+
+// Reads the opened file to the end of its text, once: its format and the length of its pairs'
+// first lines. Read errors end the reading as the end of the file would.
+TaskScan scanTask(LineReader &reader);
+
+// Sets the reader at the start of the text with the format's line rules.
+void startText(LineReader &reader, const TaskFormat &format);
+
+// The next line of the text, decoded and cut to MaxLineLength characters; the whole line's
+// count of characters goes to *length when asked for.
+QString readTaskLine(LineReader &reader, const TaskFormat &format, qint64 *length = nullptr);
+
+// UTF-8 bytes of one line; a byte that is not part of a valid character reads as U+FFFD.
+QString fromUtf8Line(QByteArrayView bytes);
+
+// Characters as the progress bar counts them: Unicode code points.
+qsizetype characterCount(QStringView text);
+
+// Checks UTF-8 as it comes, a piece at a time, pieces split anywhere.
+class Utf8Check {
+public:
+    void feed(QByteArrayView bytes);
+    // Everything fed so far is whole, valid UTF-8.
+    bool valid() const { return valid_ && need_ == 0; }
+    // No fault found yet (a sequence may still be open).
+    bool possible() const { return valid_; }
+    bool multibyte() const { return multibyte_; }
+    // Bytes fed before the first fault, or all of them.
+    qint64 validBytes() const { return valid_ ? fed_ : faultAt_; }
+
+private:
+    int need_ = 0;             // continuation bytes still to come
+    unsigned char low_ = 0x80; // the range of the next continuation byte
+    unsigned char high_ = 0xBF;
+    bool valid_ = true;
+    bool multibyte_ = false;
+    qint64 fed_ = 0;
+    qint64 faultAt_ = 0;
+};

@@ -1,0 +1,193 @@
+// Task files as editors write them: UTF-8 with and without a byte order mark, Linux line ends,
+// and Windows-1251 that a detector could mistake for UTF-8. Each is read by the task reader
+// (OpenTask, NextPair) and by the counting pass of Start; both must agree.
+#include "Fakes.h"
+#include "TaskText.h"
+#include "TextFile.h"
+#include "Threads.h"
+
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using Pairs = QList<QStringList>;
+
+namespace {
+
+const QByteArray Bom("\xEF\xBB\xBF");
+// "Зоря", "Зора", "Місто", "Мсто" in Windows-1251.
+const QByteArray Zorya("\xC7\xEE\xF0\xFF");
+const QByteArray Zora("\xC7\xEE\xF0\xE0");
+// "ВІ" in Windows-1251 is C2 B2, which is also UTF-8 for "²".
+const QByteArray VI("\xC2\xB2");
+
+Pairs ReadAll(const QString &name) {
+    Pairs got;
+    String2 pair = OpenTask(name);
+    for (int i = 0; i < 100 && !(pair.Correct.isEmpty() && pair.Faulty.isEmpty() && i > 0); ++i) {
+        got.append({pair.Correct, pair.Faulty});
+        pair = NextPair();
+    }
+    return got;
+}
+
+} // namespace
+
+class TestTaskFormats : public QObject {
+    Q_OBJECT
+private slots:
+    void read_data();
+    void read();
+    void specialFiles_data();
+    void specialFiles();
+};
+
+void TestTaskFormats::read_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Pairs>("pairs");
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<bool>("lfLines");
+    // The progress bar's maximum: characters of the pairs' first lines, whole.
+    QTest::addColumn<qint64>("gauge");
+
+    QTest::newRow("UTF-8 with BOM, CR LF") << Bom + "Київ\r\nКиїв\r\n"
+                                           << Pairs{{"Київ", "Київ"}} << true << false << qint64(4);
+    QTest::newRow("UTF-8 with BOM, LF") << Bom + "пʼять\nпять\n"
+                                        << Pairs{{"пʼять", "пять"}} << true << true << qint64(5);
+    QTest::newRow("UTF-8 without BOM, LF")
+        << QByteArray("Зоря\nЗора\nМісто\nМсто") << Pairs{{"Зоря", "Зора"}, {"Місто", "Мсто"}}
+        << true << true << qint64(9);
+    QTest::newRow("UTF-8 without BOM, CR LF")
+        << QByteArray("Зоря\r\nЗора\r\n") << Pairs{{"Зоря", "Зора"}} << true << false << qint64(4);
+    QTest::newRow("UTF-8 outside the BMP counts one character")
+        << QByteArray("a😀\nb\n") << Pairs{{"a😀", "b"}} << true << true << qint64(2);
+    QTest::newRow("ASCII, LF") << QByteArray("abc\nabd\n") << Pairs{{"abc", "abd"}} << false << true
+                               << qint64(3);
+    QTest::newRow("Windows-1251, LF") << Zorya + "\n" + Zora + "\n"
+                                      << Pairs{{"Зоря", "Зора"}} << false << true << qint64(4);
+    QTest::newRow("Windows-1251, CR LF")
+        << Zorya + "\r\n" + Zora << Pairs{{"Зоря", "Зора"}} << false << false << qint64(4);
+    QTest::newRow("LF only, an empty line")
+        << QByteArray("a\nb\nc\n\nd\ne\n") << Pairs{{"a", "b"}, {"c", ""}, {"d", "e"}} << false
+        << true << qint64(1 + 1 + 1);
+    // Any CR, and the CR rules hold for the whole file: a bare LF stays in its line.
+    QTest::newRow("mixed CR LF with LF inside lines")
+        << QByteArray("a\nb\r\nc\r\nd\ne") << Pairs{{"a\nb", "c"}, {"d\ne", ""}} << false << false
+        << qint64(3 + 3);
+    QTest::newRow("UTF-8, one CR among LFs")
+        << QByteArray("Зоря\nЗора\rЗ") << Pairs{{"Зоря\nЗора", "З"}} << true << false << qint64(9);
+    // Text after a 26 is never read, and decides nothing.
+    QTest::newRow("CR only after byte 26")
+        << QByteArray("a\nb\x1A\r\nc") << Pairs{{"a", "b"}} << false << true << qint64(1);
+    QTest::newRow("bad UTF-8 only after byte 26")
+        << QByteArray("ж\nж\x1A\xFF") << Pairs{{"ж", "ж"}} << true << true << qint64(1);
+    // Valid UTF-8 for its first 64 KiB, then a byte that no UTF-8 has: Windows-1251 throughout.
+    QTest::newRow("Windows-1251 that starts like UTF-8")
+        << VI + "\r\n" + VI + "\r\n" + QByteArray(70000, 'x') + "\r\nx\r\n" + Zorya + "\r\n" + Zora
+        << Pairs{{"ВІ", "ВІ"}, {QString(32767, u'x'), "x"}, {"Зоря", "Зора"}} << false << false
+        << qint64(2 + 70000 + 4);
+    // The rule's price: Windows-1251 that is valid UTF-8 throughout reads as UTF-8.
+    QTest::newRow("Windows-1251 that is valid UTF-8 throughout")
+        << VI + "\r\n" + VI << Pairs{{"²", "²"}} << true << false << qint64(1);
+    QTest::newRow("UTF-8 that turns bad at its end")
+        << QByteArray("Зоря\r\nЗора\xFF") << Pairs{{"Р—РѕСЂСЏ", "Р—РѕСЂР°я"}} << false << false
+        << qint64(8);
+    // The two bytes of "ж" lie on both sides of the reader's 64 KiB buffer boundary.
+    QTest::newRow("UTF-8 character across the buffer boundary")
+        << QByteArray(40000, 'x') + "\r\n" + QByteArray(25533, 'y') + "ж\r\nz"
+        << Pairs{{QString(32767, u'x'), QString(25533, u'y') + "ж"}, {"z", ""}} << true << false
+        << qint64(40000 + 1);
+    QTest::newRow("UTF-8 line longer than the limit")
+        << QByteArray("ж").repeated(40000) + "\nж" << Pairs{{QString(32767, u'ж'), "ж"}} << true
+        << true << qint64(40000);
+    QTest::newRow("BOM over bytes that are not UTF-8")
+        << Bom + Zorya << Pairs{{"\uFFFD\uFFFD\uFFFD\uFFFD", ""}} << true << true << qint64(4);
+    QTest::newRow("BOM only") << Bom << Pairs{{"", ""}} << true << true << qint64(0);
+    QTest::newRow("U+FEFF beginning a later line is kept")
+        << Bom + "a\n" + Bom + "b" << Pairs{{"a", QStringLiteral("\uFEFFb")}} << true << true
+        << qint64(1);
+}
+
+void TestTaskFormats::read() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(Pairs, pairs);
+    QFETCH(bool, utf8);
+    QFETCH(bool, lfLines);
+    QFETCH(qint64, gauge);
+    TempWorkDir dir;
+    FakeServices fakes;
+    dir.write(QStringLiteral("task.txt"), bytes);
+
+    QCOMPARE(ReadAll(QStringLiteral("task.txt")), pairs);
+    QVERIFY(fakes.boxes.empty());
+
+    LineReader counter(QStringLiteral("task.txt"));
+    QVERIFY(counter.open());
+    const TaskScan scan = scanTask(counter);
+    QCOMPARE(scan.format.utf8, utf8);
+    QCOMPARE(scan.format.lfLines, lfLines);
+    QCOMPARE(scan.lengthOfFirstLines, gauge);
+    QVERIFY(counter.atEnd());
+}
+
+// Anything but a regular file is a task file that cannot be opened; a link to a regular file is
+// read through.
+void TestTaskFormats::specialFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("FIFO") << "fifo" << false;
+    QTest::newRow("socket") << "socket" << false;
+    QTest::newRow("link to /dev/zero") << "zero" << false;
+    QTest::newRow("folder") << "folder" << false;
+    QTest::newRow("link to a regular file") << "link" << true;
+}
+
+void TestTaskFormats::specialFiles() {
+    QFETCH(QString, kind);
+    QFETCH(bool, opens);
+    TempWorkDir dir;
+    FakeServices fakes;
+    const QString name = QStringLiteral("correct1.txt");
+    const QByteArray path = QFile::encodeName(dir.path() + QStringLiteral("/") + name);
+    int socket = -1;
+    const auto closeSocket = qScopeGuard([&socket] {
+        if (socket >= 0)
+            ::close(socket);
+    });
+    if (kind == QStringLiteral("fifo")) {
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    } else if (kind == QStringLiteral("socket")) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(path.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(socket >= 0);
+        QCOMPARE(::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        QCOMPARE(::listen(socket, 1), 0);
+    } else if (kind == QStringLiteral("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), name));
+    } else if (kind == QStringLiteral("folder")) {
+        QVERIFY(QDir().mkdir(name));
+    } else {
+        dir.write(QStringLiteral("real.txt"), "a\r\nb\r\n");
+        QVERIFY(QFile::link(QStringLiteral("real.txt"), name));
+    }
+    LineReader reader(name);
+    QCOMPARE(reader.open(), opens);
+    const String2 pair = OpenTask(name);
+    if (opens) {
+        QCOMPARE(pair, (String2{"a", "b"}));
+        QVERIFY(fakes.exits.empty());
+    } else {
+        QCOMPARE(fakes.boxes.size(), size_t(1));
+        QCOMPARE(fakes.boxes[0].text, QStringLiteral("Не могу открыть файл задания correct1.txt"));
+        QCOMPARE(fakes.exits, std::vector<int>{255});
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTaskFormats)
+#include "test_taskformats.moc"
