@@ -97,6 +97,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1) {
 
     ui->Edit1->setPopupMenu(ui->PopupMenu);
     ui->Edit2->setPopupMenu(ui->PopupMenu);
+    connect(ui->Edit2, &QLineEdit::cursorPositionChanged, this, &TForm1::FollowCaret);
 
     FormCreate();
     ui->But1st->setFocus();
@@ -336,10 +337,19 @@ void TForm1::Edit2KeyPress(QChar Key) {
             ui->Gauge->addProgress(characterCount(ui->Edit1->text()));
             SetEditText(ui->Edit1, pair.Correct);
             SetEditText(edit2, pair.Faulty);
+            FollowCaret();
         } else {
             EndOfRun();
         }
     }
+}
+
+void TForm1::FollowCaret() {
+    // A read-only line scrolls only to its own caret, which nobody moves: putting it where the
+    // edited line's caret is keeps the correct text above the caret in view on a long line.
+    QLineEdit *edit1 = ui->Edit1;
+    edit1->setCursorPosition(
+        int(std::min<qsizetype>(ui->Edit2->cursorPosition(), edit1->text().size())));
 }
 
 String2 TForm1::ReadNextPair() {

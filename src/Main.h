@@ -55,6 +55,7 @@ protected:
 
 private:
     void FormCreate();
+    void FollowCaret();
     void FormCloseQuery();
     void ChooseExercise(int k);
     void ChooseTask();
