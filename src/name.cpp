@@ -3,12 +3,21 @@
 #include "Fonts.h"
 #include "KeyEdit.h"
 #include "Placement.h"
+#include "Services.h"
 
 #include "ui_name.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWindow>
 
 QString UserName;
+
+namespace {
+// An Enter this soon after the dialog is up is the second tap of a double Enter that ended the
+// run, not an answer to the dialog: it confirms no empty name.
+constexpr std::int64_t DoubleTapMs = 500;
+} // namespace
 
 TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent), ui(new Ui::TAboutForm) {
     ui->setupUi(this);
@@ -44,7 +53,50 @@ void TAboutForm::Edit1KeyPress(QChar Key) {
         ButOkClick();
 }
 
+void TAboutForm::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TAboutForm::noteReady,
+            Qt::UniqueConnection);
+    noteReady();
+}
+
+void TAboutForm::noteReady() {
+    // Ready once the window system has given it the keyboard. (An owned window counts as active
+    // while its owner has the keyboard: that is not enough.)
+    if (!readySince_ && windowHandle() && QGuiApplication::focusWindow() == windowHandle())
+        readySince_ = platform::services().monotonicMs();
+}
+
+bool TAboutForm::takes(const QKeyEvent &key) {
+    noteReady();
+    const int k = key.key();
+    // A held key repeats; X11 repeats it as a release and a press of one moment, which Qt does not
+    // always join. Its repeats go where its press went.
+    const bool repeat =
+        key.isAutoRepeat() || (key.timestamp() != 0 && releasedAt_.value(k) == key.timestamp());
+    if (repeat)
+        return readySince_ && taken_.contains(k);
+    // Keys typed before the dialog had the keyboard were meant for what was there before it.
+    const bool take =
+        readySince_ &&
+        !(controls::KeyEdit::characterOf(key) == QChar(13) && ui->Edit1->text().isEmpty() &&
+          platform::services().monotonicMs() - *readySince_ < DoubleTapMs);
+    if (take)
+        taken_.insert(k);
+    else
+        taken_.remove(k);
+    return take;
+}
+
 bool TAboutForm::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyRelease) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!key->isAutoRepeat())
+            releasedAt_[key->key()] = key->timestamp();
+    }
+    if (event->type() == QEvent::KeyPress && (watched == ui->Edit1 || watched == ui->ButOk) &&
+        !takes(*static_cast<QKeyEvent *>(event)))
+        return true;
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (watched == ui->Edit1) {

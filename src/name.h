@@ -2,7 +2,12 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
+#include <QSet>
 #include <QString>
+
+#include <cstdint>
+#include <optional>
 
 // The name last confirmed in the dialog; empty at start.
 extern QString UserName;
@@ -25,7 +30,19 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // Whether the dialog takes the key: not one pressed before it had the keyboard, nor the
+    // repeats of a key held down since then, nor the second Enter of a double tap.
+    bool takes(const QKeyEvent &key);
+    // Notes the moment the dialog first has the keyboard.
+    void noteReady();
+
     Ui::TAboutForm *ui;
+    // The monotonic clock when the dialog first had the keyboard.
+    std::optional<std::int64_t> readySince_;
+    // Keys whose last press the dialog took, and the moment each key was last let go.
+    QSet<int> taken_;
+    QHash<int, quint64> releasedAt_;
 };

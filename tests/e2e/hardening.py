@@ -14,7 +14,7 @@ import sys
 import time
 
 import scenarios
-from harness import CAPTION, ScoreClock, check, check_equal, cp1251_lines, parse_results, wait_until
+from harness import CAPTION, NAME_DIALOG_CAPTION, ScoreClock, check, check_equal, cp1251_lines, parse_results, wait_until
 from scenarios import choose_and_start, name_dialog_enter, scenario
 
 FAKETIME = next(iter(sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))), None)
@@ -175,6 +175,46 @@ def task_read_error(session):
     check_equal([w.get_name() for w in p.screen.windows() if w is not None], [CAPTION],
                 "windows on screen after Menu")
     check(not os.path.exists(os.path.join(p.folder, "res1.dat")), "a result was recorded")
+
+
+@scenario
+def double_enter(session):
+    """Enter tapped twice at the last line, or held down: the second tap and the repeats do not
+    confirm the name dialog with an empty name, and a name typed then is taken whole."""
+    Role = session.Atspi.Role
+    p = session.start({"correct1.txt": cp1251_lines("abc", "ab")}, audio=False).wait_window()
+
+    def hold():
+        session.xdotool("keydown", "Return")
+        time.sleep(1.5)
+        session.xdotool("keyup", "Return")
+
+    ways = [(f"Enter twice, {ms} ms apart", lambda ms=ms: session.key("Return", "Return", delay=ms))
+            for ms in (60, 150, 400)] + [("Enter held for 1.5 s", hold)]
+    names = []
+    for i, (what, press) in enumerate(ways):
+        if i:
+            p.activate()
+            p.click("ButNext")
+            p.wait_showing("But1st")
+        choose_and_start(p, "But1st")
+        session.key("End")
+        session.type_text("c")
+        p.wait_text("Edit2", "abc")
+        press()
+        dialog = p.wait_dialog(Role.DIALOG, NAME_DIALOG_CAPTION)
+        # Long enough for the dialog to have closed.
+        time.sleep(0.8)
+        check(p.screen.showing(dialog), f"{what}: the name dialog closed by itself")
+        field = p.screen.find(Role.TEXT, root=dialog)
+        check_equal(p.screen.text(field), "", f"{what}: the name field")
+        names.append(f"Учень {i + 1}")
+        name_dialog_enter(p, names[-1])
+        p.wait_showing("ButNext")
+    entries = parse_results(p.file("res1.dat"))
+    check_equal(sorted(name for name, _ in entries[:len(names)]), sorted(names),
+                "names in the top ten")
+    print(f"{len(ways)} of {len(ways)}: no empty name confirmed ({', '.join(w for w, _ in ways)})")
 
 
 def main():

@@ -76,6 +76,10 @@ def name_dialog_enter(p, name):
     check_equal(p.screen.text(field), "", "name field when the dialog opens")
     p.session.type_text(name)
     wait_until(lambda: p.screen.text(field) == name, f"the name field to read {name!r}")
+    if not name:
+        # An Enter on the empty field just after the dialog came up is the second of a double
+        # tap, which confirms nothing.
+        time.sleep(0.6)
     p.session.key("Return")
     wait_until(lambda: not any(w is not None and w.get_role() == Role.DIALOG
                                for w in p.screen.windows()), "the name dialog to close")

@@ -187,6 +187,7 @@ void TestKeyChords::nameFieldTakesNoAltLetter() {
     QTimer::singleShot(0, [&typed] {
         QWidget *dialog = QApplication::activeModalWidget();
         QVERIFY(dialog);
+        QVERIFY(GiveKeyboard(dialog));
         auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("Edit1"));
         QVERIFY(field);
         QTest::sendKeyEvent(QTest::Click, field, Qt::Key_B, QStringLiteral("b"), Qt::AltModifier);

@@ -1,5 +1,6 @@
 #include "name.h"
 
+#include "Fakes.h"
 #include "Typing.h"
 
 #include <QLabel>
@@ -107,6 +108,7 @@ void TestNameDialog::confirm_data() {
 void TestNameDialog::confirm() {
     QFETCH(QString, typed);
     QFETCH(QString, how);
+    FakeServices fakes;
     TAboutForm d;
     d.show();
     d.activateWindow();
@@ -115,6 +117,8 @@ void TestNameDialog::confirm() {
     Type(edit(d), typed);
     QCOMPARE(edit(d)->text(), typed);
     QCOMPARE(UserName, QStringLiteral("earlier"));
+    // Past the moment when an Enter may still be the second of a double tap.
+    fakes.now = {10, 0, 1, 0};
 
     if (how == "enter") {
         QTest::keyClick(edit(d), Qt::Key_Return);
@@ -176,16 +180,21 @@ void TestNameDialog::closeBoxKeepsName() {
 }
 
 void TestNameDialog::modalUseAsTheMainWindowDoes() {
+    FakeServices fakes;
     QWidget owner;
     owner.show();
     bool driven = false;
     for (const QString &name : {QStringLiteral("Тарас"), QString()}) {
         // Runs inside the dialog's own event loop.
-        QTimer::singleShot(0, &owner, [&owner, &driven, name]() {
+        QTimer::singleShot(0, &owner, [&owner, &driven, &fakes, name]() {
             auto *d = owner.findChild<TAboutForm *>();
             QLineEdit *field = d ? edit(*d) : nullptr;
             if (!field)
                 return;
+            if (!GiveKeyboard(d))
+                return;
+            // Long enough up for an Enter to answer it.
+            fakes.now = {fakes.now.hour, fakes.now.minute + 1, 0, 0};
             // A fresh dialog each time: the field starts empty.
             driven = field->text().isEmpty() && d->focusWidget() == field;
             Type(field, name);

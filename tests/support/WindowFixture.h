@@ -218,6 +218,8 @@ struct WindowFixture {
         QTimer::singleShot(0, form.get(), [name] {
             QWidget *dialog = QApplication::activeModalWidget();
             QVERIFY(dialog);
+            // It takes keys once it has the keyboard.
+            QVERIFY(GiveKeyboard(dialog));
             QLineEdit *field = dialog->findChild<QLineEdit *>(QStringLiteral("Edit1"));
             QVERIFY(field);
             Type(field, name);
