@@ -46,9 +46,11 @@ done
 # -displayfd lets the server pick a display with neither socket nor lock file; it writes the
 # number once it accepts connections, which is also the readiness handshake.
 # Server and command also go when this script is killed outright (SIGKILL runs no trap).
+# -noreset: a server resets when its last client leaves and refuses connections meanwhile, so a
+# command that starts one client after another would meet it closed now and then.
 on_our_death=()
 command -v setpriv >/dev/null 2>&1 && on_our_death=(setpriv --pdeathsig TERM)
-"${on_our_death[@]}" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+"${on_our_death[@]}" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
     3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 
