@@ -1,5 +1,6 @@
 // A result that cannot be saved: the folder or the file forbids it, or the disk is full. The old
 // table must stay whole, the error must be shown, and the window must go on to the next run.
+#include "FileFaults.h"
 #include "WindowFixture.h"
 
 #include "name.h"
@@ -18,44 +19,11 @@ namespace {
 
 enum class Fault { FolderNotWritable, FileReadOnly, FileUnreadable, DiskFull };
 
-// Acts as an ordinary user while it lives: the tests run as root, whom permissions do not stop.
-// The real ids change too, as some checks ask for them; root stays the saved id to come back.
-class Unprivileged {
-public:
-    Unprivileged() : root_(geteuid() == 0) {
-        if (root_ && (setresgid(65534, 65534, 0) != 0 || setresuid(65534, 65534, 0) != 0))
-            qFatal("cannot act as nobody: %s", strerror(errno));
-    }
-    ~Unprivileged() {
-        if (root_ && (setresuid(0, 0, 0) != 0 || setresgid(0, 0, 0) != 0))
-            qFatal("cannot become root again: %s", strerror(errno));
-    }
-    Unprivileged(const Unprivileged &) = delete;
-    Unprivileged &operator=(const Unprivileged &) = delete;
-
-private:
-    bool root_;
-};
-
 QStringList OldRows() {
     QStringList rows;
     for (int i = 1; i <= 10; ++i)
         rows << QStringLiteral("Учень %1|%2").arg(i).arg(100 * i);
     return rows;
-}
-
-// Fills the file system of `folder` to the last byte.
-void FillUp(const QString &folder) {
-    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/filler"));
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    QVERIFY(fd >= 0);
-    const QByteArray block(4096, 'f');
-    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
-    }
-    for (char c = 'f'; ::write(fd, &c, 1) == 1;) {
-    }
-    QCOMPARE(errno, ENOSPC);
-    ::close(fd);
 }
 
 } // namespace
@@ -115,7 +83,7 @@ void TestSaveFaults::faultyDisk() {
         QVERIFY(chmod(resName.constData(), 0000) == 0);
         break;
     case Fault::DiskFull:
-        FillUp(folder);
+        QVERIFY(FillUp(folder));
         break;
     }
 
