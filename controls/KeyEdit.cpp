@@ -5,6 +5,9 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTextLayout>
 
 #include <limits>
 
@@ -242,6 +245,29 @@ void KeyEdit::mouseReleaseEvent(QMouseEvent *event) {
         return;
     }
     QLineEdit::mouseReleaseEvent(event);
+}
+
+int KeyEdit::textRoom() const {
+    // QLineEdit paints its text in the style's contents rectangle less the text margins and a
+    // margin of 2 pixels on either side, and scrolls once the text's width and a pixel for the
+    // caret no longer fit in it.
+    constexpr int HorizontalMargin = 2;
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    return contents.marginsRemoved(textMargins()).width() - 2 * HorizontalMargin - 1;
+}
+
+int KeyEdit::textWidth(const QString &text) const {
+    QTextLayout layout(text, font());
+    QTextOption option = layout.textOption();
+    option.setTextDirection(layoutDirection());
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.isValid() ? qRound(line.naturalTextWidth()) : 0;
 }
 
 } // namespace controls

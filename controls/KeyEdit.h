@@ -30,6 +30,11 @@ public:
     // The same key without its text, which a line edit then types nowhere.
     static std::unique_ptr<QKeyEvent> withoutText(const QKeyEvent &event);
 
+    // The width its text may take, in pixels, before the line scrolls; and the width a text
+    // takes there: as the line edit lays out its text and scrolls it when painting.
+    int textRoom() const;
+    int textWidth(const QString &text) const;
+
     std::function<bool(int key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
     std::function<bool(QChar key)> OnKeyPress;
 

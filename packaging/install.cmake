@@ -1,5 +1,5 @@
-# Installs the trainer as a desktop program, in the GNU places under the prefix: the program and
-# its launcher, the desktop entry, the AppStream metainfo, the icons, the sample exercises, and the
+# Installs the trainer as a desktop program, in the GNU places under the prefix: the program, its
+# launcher and the teachers' command, the desktop entry, the AppStream metainfo, the icons, the sample exercises, and the
 # system-wide setting file under /etc.
 include(GNUInstallDirs)
 
@@ -7,7 +7,7 @@ set(LORVIN_APP_ID ua.lorvin.lorvin)
 set(LORVIN_TASKS_DIR ${CMAKE_INSTALL_DATADIR}/lorvin/tasks)
 
 # The launcher finds the trainer and the samples from its own folder (launcher/CMakeLists.txt).
-install(TARGETS lorvin lorvin-launcher RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS lorvin lorvin-launcher lorvin-task RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The system-wide setting of the class folder, all commented out: /etc/xdg/lorvin/lorvin.conf.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/lorvin.conf
         DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/xdg/lorvin)
@@ -30,8 +30,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/tasks/correct1.txt ${PROJECT_SOURCE_DIR}/tas
               ${PROJECT_SOURCE_DIR}/tasks/correct3.txt ${PROJECT_SOURCE_DIR}/tasks/correct4.txt
         DESTINATION ${LORVIN_TASKS_DIR})
 
-# The manual pages, English and Ukrainian: one page describes the trainer and its launcher, so
-# the launcher's name is a link to it. The teachers' guide goes with the package's documents.
+# The manual pages, English and Ukrainian: one page describes the trainer, its launcher and the
+# teachers' command, so the other two names are links to it. The teachers' guide goes with the
+# package's documents.
 install(FILES ${PROJECT_SOURCE_DIR}/doc/lorvin.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${PROJECT_SOURCE_DIR}/doc/lorvin.uk.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/uk/man6
         RENAME lorvin.6)
@@ -40,5 +41,9 @@ file(CREATE_LINK lorvin.6 ${PROJECT_BINARY_DIR}/packaging/lorvin-launcher.6 SYMB
 install(FILES ${PROJECT_BINARY_DIR}/packaging/lorvin-launcher.6
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/lorvin-launcher.6
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/uk/man6)
+file(CREATE_LINK lorvin.6 ${PROJECT_BINARY_DIR}/packaging/lorvin-task.6 SYMBOLIC)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/lorvin-task.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/lorvin-task.6
         DESTINATION ${CMAKE_INSTALL_MANDIR}/uk/man6)
 install(FILES ${PROJECT_SOURCE_DIR}/doc/guide.uk.html DESTINATION ${CMAKE_INSTALL_DOCDIR})

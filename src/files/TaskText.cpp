@@ -93,6 +93,7 @@ void Utf8Check::feed(QByteArrayView bytes) {
                 continue;
             }
             multibyte_ = true;
+            sequenceStart_ = fed_ + i;
             // Leads of two, three and four bytes; C0, C1 and F5 to FF never begin a character.
             // The first continuation byte's range keeps out overlong forms, surrogates and code
             // points above U+10FFFF.
@@ -124,7 +125,7 @@ void Utf8Check::feed(QByteArrayView bytes) {
         const unsigned char c = p[i];
         if (c < low_ || c > high_) {
             valid_ = false;
-            faultAt_ = fed_ + i;
+            faultAt_ = sequenceStart_;
             fed_ += n;
             return;
         }

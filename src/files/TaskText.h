@@ -60,7 +60,7 @@ public:
     // No fault found yet (a sequence may still be open).
     bool possible() const { return valid_; }
     bool multibyte() const { return multibyte_; }
-    // Bytes fed before the first fault, or all of them.
+    // Bytes fed before the first faulty sequence, or all of them.
     qint64 validBytes() const { return valid_ ? fed_ : faultAt_; }
 
 private:
@@ -71,4 +71,5 @@ private:
     bool multibyte_ = false;
     qint64 fed_ = 0;
     qint64 faultAt_ = 0;
+    qint64 sequenceStart_ = 0;
 };

@@ -1,0 +1,200 @@
+#include "TaskConvert.h"
+
+#include "ErrorText.h"
+#include "TaskText.h"
+#include "TextFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringView>
+
+#include <cerrno>
+
+namespace {
+
+constexpr char32_t EndOfText = 26;
+
+void keepPlace(TaskConversion &conversion, qint64 line, qint64 column, char32_t c) {
+    if (conversion.unconvertible.size() < 20)
+        conversion.unconvertible.push_back({line, column, c});
+    ++conversion.unconvertibleCount;
+}
+
+// Line and byte (from 1) of a byte offset in the text, lines ending at CR LF, CR or LF.
+std::pair<qint64, qint64> placeOf(const QByteArray &text, qint64 offset) {
+    qint64 line = 1;
+    qint64 start = 0;
+    for (qint64 i = 0; i < offset; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+            ++line;
+            start = i + 1;
+        }
+    }
+    return {line, offset - start + 1};
+}
+
+} // namespace
+
+QString standIn(char32_t c) {
+    switch (c) {
+    // Apostrophes: the Ukrainian one, and the acute accent typed in its place.
+    case 0x02BC:
+    case 0x00B4:
+        return QStringLiteral("\u2019");
+    case 0x201B:
+        return QStringLiteral("\u2018");
+    case 0x201F:
+        return QStringLiteral("\u201C");
+    // Hyphens and dashes.
+    case 0x2010:
+    case 0x2011:
+    case 0x2212:
+        return QStringLiteral("-");
+    case 0x2012:
+        return QStringLiteral("\u2013");
+    case 0x2015:
+        return QStringLiteral("\u2014");
+    // Spaces of other widths; the narrow ones that do not break stay unbreakable.
+    case 0x2002:
+    case 0x2003:
+    case 0x2004:
+    case 0x2005:
+    case 0x2006:
+    case 0x2008:
+    case 0x2009:
+    case 0x200A:
+    case 0x205F:
+        return QStringLiteral(" ");
+    case 0x2007:
+    case 0x202F:
+        return QStringLiteral("\u00A0");
+    // Invisible characters, and the stress mark, which the code page cannot put over a letter.
+    case 0x200B:
+    case 0x200C:
+    case 0x200D:
+    case 0x2060:
+    case 0xFEFF:
+    case 0x0301:
+        return QStringLiteral("");
+    default:
+        return QString();
+    }
+}
+
+QByteArray convertText(const QByteArray &utf8, TaskConversion &conversion) {
+    QByteArray input = utf8;
+    if (input.startsWith("\xEF\xBB\xBF"))
+        input.remove(0, 3);
+    Utf8Check check;
+    check.feed(input);
+    if (!check.valid()) {
+        conversion.outcome = TaskConversion::Outcome::NotUtf8;
+        std::tie(conversion.badLine, conversion.badColumn) = placeOf(input, check.validBytes());
+        return {};
+    }
+    const QString text = fromUtf8Line(input);
+
+    QByteArray out;
+    out.reserve(input.size());
+    bool anyText = false;
+    qint64 line = 1;
+    qint64 column = 0;
+    bool lineOpen = false;
+    const auto endLine = [&] {
+        out += "\r\n";
+        ++conversion.lines;
+        ++line;
+        column = 0;
+        lineOpen = false;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar q = text[i];
+        if (q == u'\r') {
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            endLine();
+            continue;
+        }
+        if (q == u'\n') {
+            endLine();
+            continue;
+        }
+        lineOpen = true;
+        ++column;
+        char32_t c = q.unicode();
+        if (q.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(q, text[++i]);
+        if (c == EndOfText) {
+            // It would end the text here.
+            keepPlace(conversion, line, column, c);
+            continue;
+        }
+        if (c < 0x10000) {
+            if (const std::optional<char> byte = cp1251Byte(char16_t(c))) {
+                out += *byte;
+                anyText = true;
+                continue;
+            }
+        }
+        const QString stand = standIn(c);
+        if (stand.isNull()) {
+            keepPlace(conversion, line, column, c);
+            continue;
+        }
+        ++conversion.replaced[c];
+        if (!stand.isEmpty()) {
+            out += *cp1251Byte(stand[0].unicode());
+            anyText = true;
+        }
+    }
+    if (lineOpen)
+        endLine();
+
+    if (conversion.unconvertibleCount > 0) {
+        conversion.outcome = TaskConversion::Outcome::Unconvertible;
+        return {};
+    }
+    if (!anyText) {
+        conversion.outcome = TaskConversion::Outcome::NoText;
+        return {};
+    }
+    return out;
+}
+
+TaskConversion convertTask(const QString &in, const QString &out) {
+    TaskConversion conversion;
+    QFile input(in);
+    errno = 0;
+    if (!input.open(QIODevice::ReadOnly)) {
+        conversion.outcome = TaskConversion::Outcome::CannotRead;
+        conversion.error = fileErrorText(input.error(), errno);
+        return conversion;
+    }
+    errno = 0;
+    const QByteArray bytes = input.readAll();
+    if (input.error() != QFileDevice::NoError) {
+        conversion.outcome = TaskConversion::Outcome::CannotRead;
+        conversion.error = fileErrorText(input.error(), errno);
+        return conversion;
+    }
+    input.close();
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        conversion.outcome = TaskConversion::Outcome::Utf16;
+        return conversion;
+    }
+
+    const QByteArray task = convertText(bytes, conversion);
+    if (conversion.outcome != TaskConversion::Outcome::Written)
+        return conversion;
+
+    QSaveFile output(out);
+    errno = 0;
+    bool written = output.open(QIODevice::WriteOnly) && output.write(task) == task.size();
+    written = written && output.commit();
+    if (!written) {
+        conversion.outcome = TaskConversion::Outcome::CannotWrite;
+        conversion.error = fileErrorText(output.error(), errno);
+        output.cancelWriting();
+    }
+    return conversion;
+}

@@ -1,0 +1,243 @@
+// The teachers' command, lorvin-task, run as a teacher runs it: a table of task files for `check`
+// and of texts for `convert`, each with the exit status and the key words of what it says; and
+// converted files read back by the trainer's own reader.
+#include "Fakes.h"
+#include "Threads.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using Words = QStringList;
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QString output; // standard output and standard error
+};
+
+Run RunCommand(const QStringList &args) {
+    QProcess process;
+    process.setProgram(QStringLiteral(LORVIN_TASK_PROGRAM));
+    process.setArguments(args);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start();
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAll())};
+}
+
+QByteArray Cp1251(const char *utf8) {
+    QByteArray bytes;
+    for (const QChar c : QString::fromUtf8(utf8)) {
+        if (c.unicode() < 0x80)
+            bytes += char(c.unicode());
+        else if (c.unicode() >= 0x410 && c.unicode() <= 0x44F)
+            bytes += char(0xC0 + (c.unicode() - 0x410));
+        else if (c == u'і')
+            bytes += char(0xB3);
+        else if (c == u'ї')
+            bytes += char(0xBF);
+        else if (c == u'є')
+            bytes += char(0xBA);
+        else
+            qFatal("no Windows-1251 byte in this test for U+%04X", c.unicode());
+    }
+    return bytes;
+}
+
+void VerifyWords(const QString &output, const Words &words) {
+    for (const QString &w : words)
+        QVERIFY2(output.contains(w), qPrintable(QStringLiteral("no «%1» in:\n%2").arg(w, output)));
+}
+
+} // namespace
+
+class TestTaskCommand : public QObject {
+    Q_OBJECT
+private slots:
+    void check_data();
+    void check();
+    void convert_data();
+    void convert();
+    void convertedFileReadsBack();
+    void failedConversionLeavesOutputAlone();
+};
+
+void TestTaskCommand::check_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<Words>("words");
+    const QByteArray wide = QByteArray("Ш").repeated(60);
+
+    QTest::newRow("Windows-1251, CR LF")
+        << Cp1251("Зоря\r\nЗорря\r\nМісто\r\nМіссто\r\n") << 0
+        << Words{"Кодування: Windows-1251.", "CR LF (як у Windows) — 4",
+                 "пар, які покаже вправа: 2", "Усе гаразд"};
+    QTest::newRow("UTF-8 from gedit, with the apostrophe")
+        << QByteArray("Пʼять учнів\nПять учнів\n") << 0
+        << Words{"Кодування: UTF-8.", "LF (як у Linux) — 2", "закінчується на LF", "Усе гаразд"};
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBFКиїв\r\nКиів\r\n") << 0
+                                    << Words{"UTF-8 з позначкою порядку байтів"};
+    QTest::newRow("empty line mid-file")
+        << QByteArray("Зоря\nЗорря\nМісто\nМіссто\n\nЛіс\nЛісс\n") << 1
+        << Words{"Рядок 5 порожній", "після 2 пар", "не побачить 2 рядки з текстом",
+                 "від рядка 6: «Ліс»"};
+    QTest::newRow("odd last line") << QByteArray("Зоря\nЗорря\nМісто\nМіссто\nЛіс\n") << 1
+                                   << Words{"Рядок 5 — останній і не має пари"};
+    QTest::newRow("empty lines at the end only")
+        << QByteArray("Зоря\nЗорря\n\n\n") << 0 << Words{"Усе гаразд"};
+    QTest::newRow("LF inside lines of a CR LF file")
+        << QByteArray("a\nb\r\nab\r\n") << 1 << Words{"LF усередині рядка (рядки 1)"};
+    QTest::newRow("a character no layout types")
+        << QByteArray("Café\nCaf\n") << 1 << Words{"рядок 1, символ 4: «é» (U+00E9)"};
+    QTest::newRow("typographic characters of the Ukrainian layout")
+        << QByteArray("«Так» — ’ʼ\n«Так» —\n") << 0 << Words{"Усе гаразд"};
+    QTest::newRow("line wider than the field")
+        << wide + "\n" + wide + "Ш\n"
+        << 1 << Words{"Рядок 1 ширший за поле тренажера", "Рядок 2 ширший"};
+    QTest::newRow("line longer than the trainer keeps")
+        << QByteArray(40000, 'a') + "\nb\n"
+        << 1 << Words{"Рядок 1 має 40000 символів", "лише перші 32767"};
+    QTest::newRow("byte 26 hides text") << QByteArray("ab\r\na\r\n\x1A"
+                                                      "cd\r\nc\r\n")
+                                        << 1 << Words{"Після рядка 2 стоїть байт 26", "7 байтів"};
+    QTest::newRow("byte 26 at the very end")
+        << QByteArray("ab\r\na\r\n\x1A") << 0 << Words{"Усе гаразд"};
+    QTest::newRow("faulty line already right")
+        << QByteArray("ab\nab\nc\nd\n") << 1
+        << Words{"такий самий, як правильний (пари з рядка 1)"};
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE"
+                                          "a\0\r\0\n\0",
+                                          8)
+                            << 1 << Words{"UTF-16"};
+    QTest::newRow("empty file") << QByteArray() << 1 << Words{"Файл порожній"};
+    QTest::newRow("FIFO") << QByteArray("fifo") << 2
+                          << Words{"Не вдалося відкрити: це не звичайний файл",
+                                   "Не могу открыть файл задания correct1.txt"};
+    QTest::newRow("no file") << QByteArray("none") << 2 << Words{"немає такого файлу або каталогу"};
+}
+
+void TestTaskCommand::check() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, status);
+    QFETCH(Words, words);
+    TempWorkDir dir;
+    const QString name = QStringLiteral("correct1.txt");
+    if (bytes == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    else if (bytes != "none")
+        dir.write(name, bytes);
+    const Run run = RunCommand({QStringLiteral("check"), name});
+    QCOMPARE(run.status, status);
+    VerifyWords(run.output, words);
+}
+
+void TestTaskCommand::convert_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<Words>("words");
+    // The file written, or empty when none may be.
+    QTest::addColumn<QByteArray>("written");
+
+    QTest::newRow("UTF-8 with BOM and CR LF, apostrophe and dash")
+        << QByteArray("\xEF\xBB\xBFПʼять — «так»\r\nПять\r\n") << 0
+        << Words{"Записано correct1.txt: 2 рядки, Windows-1251, кінці рядків CR LF",
+                 "«ʼ» (U+02BC) замінено на «’» (U+2019): 1 раз", "Перевірка записаного файлу"}
+        << QByteArray("\xCF\x92\xFF\xF2\xFC \x97 \xAB\xF2\xE0\xEA\xBB\r\n\xCF\xFF\xF2\xFC\r\n");
+    QTest::newRow("UTF-8 with LF, no end of line at the end")
+        << QByteArray("Київ\nКиів") << 0 << Words{"2 рядки"}
+        << QByteArray("\xCA\xE8\xBF\xE2\r\n\xCA\xE8\xB3\xE2\r\n");
+    QTest::newRow("stand-ins and left-out characters")
+        << QByteArray("a\u2011b\u00A0c\u2009d\u0301e\u200B\nx\n") << 0
+        << Words{"замінено на «-» (U+002D): 1 раз", "Вилучено знак над літерою U+0301: 1 раз",
+                 "Вилучено невидимий символ U+200B"}
+        << QByteArray("a-b\xA0"
+                      "c d"
+                      "e\r\nx\r\n");
+    QTest::newRow("characters without a stand-in")
+        << QByteArray("ok\nab😀c é\n") << 1
+        << Words{"є 2 символи, яких немає у Windows-1251", "рядок 2, символ 3: «😀» (U+1F600)",
+                 "рядок 2, символ 6: «é» (U+00E9)", "не записано"}
+        << QByteArray();
+    QTest::newRow("byte 26 in the text")
+        << QByteArray("a\x1A"
+                      "b\nab\n")
+        << 1 << Words{"рядок 1, символ 2: байт 26 (Ctrl-Z)"} << QByteArray();
+    QTest::newRow("Windows-1251 input")
+        << Cp1251("Зоря\r\nЗорря\r\n") << 1 << Words{"не в UTF-8 (рядок 1, байт 1)", "не записано"}
+        << QByteArray();
+    QTest::newRow("UTF-16 input") << QByteArray("\xFF\xFE"
+                                                "a\0",
+                                                4)
+                                  << 1 << Words{"UTF-16"} << QByteArray();
+    QTest::newRow("BOM only") << QByteArray("\xEF\xBB\xBF") << 1
+                              << Words{"немає жодного рядка з текстом"} << QByteArray();
+    QTest::newRow("empty lines only")
+        << QByteArray("\n\r\n\n") << 1 << Words{"немає жодного рядка з текстом"} << QByteArray();
+}
+
+void TestTaskCommand::convert() {
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(Words, words);
+    QFETCH(QByteArray, written);
+    TempWorkDir dir;
+    dir.write(QStringLiteral("mine.txt"), input);
+    const Run run = RunCommand(
+        {QStringLiteral("convert"), QStringLiteral("mine.txt"), QStringLiteral("correct1.txt")});
+    QCOMPARE(run.status, status);
+    VerifyWords(run.output, words);
+    if (written.isEmpty()) {
+        QVERIFY(!dir.exists(QStringLiteral("correct1.txt")));
+    } else {
+        QCOMPARE(dir.read(QStringLiteral("correct1.txt")), written);
+    }
+    // Nothing else is left in the folder: no temporary file.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), written.isEmpty() ? 1 : 2);
+}
+
+void TestTaskCommand::convertedFileReadsBack() {
+    TempWorkDir dir;
+    FakeServices fakes;
+    dir.write(QStringLiteral("mine.txt"),
+              "Пʼять учнів пишуть диктант.\nПʼять учнів пишутьь диктант.\r\n"
+              "«Київ» — столиця.\nКиїв — столиця.\n");
+    const Run run = RunCommand(
+        {QStringLiteral("convert"), QStringLiteral("mine.txt"), QStringLiteral("correct1.txt")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(OpenTask(QStringLiteral("correct1.txt")),
+             (String2{QStringLiteral("П’ять учнів пишуть диктант."),
+                      QStringLiteral("П’ять учнів пишутьь диктант.")}));
+    QCOMPARE(NextPair(),
+             (String2{QStringLiteral("«Київ» — столиця."), QStringLiteral("Київ — столиця.")}));
+    QCOMPARE(NextPair(), String2{});
+    QVERIFY(fakes.boxes.empty());
+}
+
+void TestTaskCommand::failedConversionLeavesOutputAlone() {
+    TempWorkDir dir;
+    dir.write(QStringLiteral("mine.txt"), "ab😀\nab\n");
+    dir.write(QStringLiteral("correct1.txt"), "old\r\nold\r\n");
+    QCOMPARE(RunCommand({QStringLiteral("convert"), QStringLiteral("mine.txt"),
+                         QStringLiteral("correct1.txt")})
+                 .status,
+             1);
+    QCOMPARE(dir.read(QStringLiteral("correct1.txt")), QByteArray("old\r\nold\r\n"));
+
+    // A folder that cannot be written: nothing at all is left.
+    dir.write(QStringLiteral("good.txt"), "ab\nab\n");
+    const Run run = RunCommand({QStringLiteral("convert"), QStringLiteral("good.txt"),
+                                QStringLiteral("no-such-folder/correct1.txt")});
+    QCOMPARE(run.status, 2);
+    VerifyWords(run.output, {QStringLiteral("Не вдалося записати no-such-folder/correct1.txt")});
+}
+
+QTEST_GUILESS_MAIN(TestTaskCommand)
+#include "test_taskcommand.moc"
