@@ -51,25 +51,25 @@ QString fromUtf8Line(QByteArrayView bytes);
 // Characters as the progress bar counts them: Unicode code points.
 qsizetype characterCount(QStringView text);
 
-// Checks UTF-8 as it comes, a piece at a time, pieces split anywhere.
+// Checks UTF-8 as it comes, a piece at a time, pieces split anywhere: overlong forms, surrogates
+// and code points above U+10FFFF are faults too.
 class Utf8Check {
 public:
     void feed(QByteArrayView bytes);
     // Everything fed so far is whole, valid UTF-8.
-    bool valid() const { return valid_ && need_ == 0; }
-    // No fault found yet (a sequence may still be open).
-    bool possible() const { return valid_; }
+    bool valid() const { return state_ == 0; }
+    // No fault found yet (a character may still be open).
+    bool possible() const { return state_ != Fault; }
+    // A byte above 127 was fed.
     bool multibyte() const { return multibyte_; }
-    // Bytes fed before the first faulty sequence, or all of them.
-    qint64 validBytes() const { return valid_ ? fed_ : faultAt_; }
+    // Bytes fed before the first faulty character, or all of them.
+    qint64 validBytes() const { return possible() ? fed_ : faultAt_; }
 
 private:
-    int need_ = 0;             // continuation bytes still to come
-    unsigned char low_ = 0x80; // the range of the next continuation byte
-    unsigned char high_ = 0xBF;
-    bool valid_ = true;
+    static constexpr quint64 Fault = 6;
+    quint64 state_ = 0;
     bool multibyte_ = false;
     qint64 fed_ = 0;
     qint64 faultAt_ = 0;
-    qint64 sequenceStart_ = 0;
+    qint64 sequenceStart_ = 0; // where the character open at the end of the last piece began
 };

@@ -43,6 +43,8 @@ private slots:
     void read();
     void specialFiles_data();
     void specialFiles();
+    void utf8InPieces_data();
+    void utf8InPieces();
 };
 
 void TestTaskFormats::read_data() {
@@ -186,6 +188,45 @@ void TestTaskFormats::specialFiles() {
         QCOMPARE(fakes.boxes.size(), size_t(1));
         QCOMPARE(fakes.boxes[0].text, QStringLiteral("Не могу открыть файл задания correct1.txt"));
         QCOMPARE(fakes.exits, std::vector<int>{255});
+    }
+}
+
+// The check of UTF-8 fed in two pieces, split at every byte: the same verdict and the same first
+// faulty character wherever the split falls.
+void TestTaskFormats::utf8InPieces_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<bool>("possible");
+    QTest::addColumn<qint64>("validBytes");
+    QTest::newRow("Cyrillic") << QByteArray("Київ ").repeated(60) << true << true << qint64(540);
+    QTest::newRow("four bytes") << QByteArray("a😀b").repeated(70) << true << true << qint64(420);
+    QTest::newRow("lead without its continuation")
+        << QByteArray(300, 'a') + "\xD0" + "a" << false << false << qint64(300);
+    QTest::newRow("surrogate") << QByteArray("ж").repeated(200) + "\xED\xA0\x80" << false << false
+                               << qint64(400);
+    QTest::newRow("overlong") << QByteArray("ж").repeated(150) + "\xC0\x80" << false << false
+                              << qint64(300);
+    QTest::newRow("above U+10FFFF")
+        << QByteArray("\xF4\x90\x80\x80") << false << false << qint64(0);
+    QTest::newRow("stray continuation")
+        << QByteArray("ж").repeated(130) + "\x80" + QByteArray("ж").repeated(10) << false << false
+        << qint64(260);
+    QTest::newRow("cut short at the end") << QByteArray("ab\xE2\x82") << false << true << qint64(4);
+}
+
+void TestTaskFormats::utf8InPieces() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    QFETCH(bool, possible);
+    QFETCH(qint64, validBytes);
+    for (qsizetype split = 0; split <= bytes.size(); ++split) {
+        Utf8Check check;
+        check.feed(QByteArrayView(bytes).first(split));
+        check.feed(QByteArrayView(bytes).sliced(split));
+        QCOMPARE(check.valid(), valid);
+        QCOMPARE(check.possible(), possible);
+        QCOMPARE(check.validBytes(), validBytes);
+        QVERIFY(check.multibyte());
     }
 }
 
