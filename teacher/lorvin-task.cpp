@@ -58,6 +58,12 @@ QString listOf(const std::vector<qint64> &numbers, qint64 total) {
     return text;
 }
 
+// "рядок 3", or "рядки 3, 5, 9".
+QString linesOf(const std::vector<qint64> &numbers, qint64 total) {
+    return (total == 1 ? QStringLiteral("рядок ") : QStringLiteral("рядки ")) +
+           listOf(numbers, total);
+}
+
 QString codeOf(char32_t c) {
     return QStringLiteral("U+") +
            QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
@@ -205,15 +211,15 @@ Status report(const QString &fileName, Field &field, const std::optional<QSet<ch
                         .arg(c.endOfTextLine)
                         .arg(count(*c.bytesAfterEnd, "байт", "байти", "байтів"));
     if (c.lfInsideCount)
-        findings << QStringLiteral("LF усередині рядка (рядки %1): у файлі є CR, тож рядок "
+        findings << QStringLiteral("LF усередині рядка (%1): у файлі є CR, тож рядок "
                                    "закінчується лише на CR, а LF лишається в рядку, і його не "
                                    "набрати. Зробіть усі кінці рядків однаковими, наприклад "
                                    "командою lorvin-task convert.")
-                        .arg(listOf(c.lfInside, c.lfInsideCount));
+                        .arg(linesOf(c.lfInside, c.lfInsideCount));
     if (c.badUtf8Count)
-        findings << QStringLiteral("Байти, що не є UTF-8 (рядки %1): тренажер покаже замість них "
+        findings << QStringLiteral("Байти, що не є UTF-8 (%1): тренажер покаже замість них "
                                    "«\uFFFD».")
-                        .arg(listOf(c.badUtf8, c.badUtf8Count));
+                        .arg(linesOf(c.badUtf8, c.badUtf8Count));
     if (c.firstPairEmpty && c.lines > 0)
         findings << QStringLiteral("У першій парі (рядки 1–2) порожній або відсутній рядок: "
                                    "тренажер покаже її як є.");
@@ -234,8 +240,11 @@ Status report(const QString &fileName, Field &field, const std::optional<QSet<ch
         findings << text;
     }
     if (c.sameLinesCount)
-        findings << QStringLiteral("Рядок з помилками такий самий, як правильний (пари з рядка "
-                                   "%1): учень пройде їх одним Enter.")
+        findings << (c.sameLinesCount == 1
+                         ? QStringLiteral("Рядок з помилками такий самий, як правильний (пара з "
+                                          "рядка %1): учень пройде її одним Enter.")
+                         : QStringLiteral("Рядок з помилками такий самий, як правильний (пари з "
+                                          "рядків %1): учень пройде їх одним Enter."))
                         .arg(listOf(c.sameLines, c.sameLinesCount));
     for (const auto &[line, length] : c.tooLong)
         findings << QStringLiteral("Рядок %1 має %2: тренажер покаже лише перші %3.")
@@ -243,16 +252,15 @@ Status report(const QString &fileName, Field &field, const std::optional<QSet<ch
                         .arg(count(length, "символ", "символи", "символів"))
                         .arg(MaxLineLength);
     if (c.tooLongCount > qint64(c.tooLong.size()))
-        findings << QStringLiteral("І ще %1 задовгих.")
-                        .arg(lines(c.tooLongCount - qint64(c.tooLong.size())));
+        findings << QStringLiteral("Інших задовгих рядків: %1.")
+                        .arg(c.tooLongCount - qint64(c.tooLong.size()));
     for (const QString &u : untypable)
         findings << QStringLiteral("Цього не набрати на українській, російській чи англійській "
                                    "розкладці: %1.")
                         .arg(u);
     if (untypableCount > qint64(untypable.size()))
-        findings << QStringLiteral("І ще %1, яких не набрати.")
-                        .arg(count(untypableCount - qint64(untypable.size()), "символ", "символи",
-                                   "символів"));
+        findings << QStringLiteral("Інших символів, яких не набрати: %1.")
+                        .arg(untypableCount - qint64(untypable.size()));
     for (const Wide &w : wide)
         findings << QStringLiteral("Рядок %1 ширший за поле тренажера: %2 при %3 доступних. "
                                    "Кінець рядка учень побачить, лише дійшовши до нього "
@@ -261,8 +269,8 @@ Status report(const QString &fileName, Field &field, const std::optional<QSet<ch
                         .arg(count(w.width, "піксель", "пікселі", "пікселів"))
                         .arg(room);
     if (wideCount > qint64(wide.size()))
-        findings << QStringLiteral("І ще %1, ширші за поле.")
-                        .arg(lines(wideCount - qint64(wide.size())));
+        findings << QStringLiteral("Інших рядків, ширших за поле: %1.")
+                        .arg(wideCount - qint64(wide.size()));
     if (!typable)
         out(QStringLiteral("  (Розкладок клавіатури в системі не знайдено: символи не "
                            "перевірено.)"));
@@ -315,10 +323,10 @@ Status convert(const QString &in, const QString &outName) {
                 .arg(in, outName));
         return Findings;
     case Outcome::Unconvertible:
-        err(QStringLiteral("У %1 є %2, яких немає у Windows-1251 і яким немає заміни; файл %3 "
-                           "не записано. Замініть їх і перетворіть ще раз:")
+        err(QStringLiteral("Символів, яких немає у Windows-1251 і яким немає заміни, у %1: %2. "
+                           "Файл %3 не записано. Замініть їх і перетворіть ще раз:")
                 .arg(in)
-                .arg(count(c.unconvertibleCount, "символ", "символи", "символів"))
+                .arg(c.unconvertibleCount)
                 .arg(outName));
         for (const TaskConversion::Place &p : c.unconvertible)
             err(QStringLiteral("  рядок %1, символ %2: %3")

@@ -94,7 +94,7 @@ void TestTaskCommand::check_data() {
     QTest::newRow("empty lines at the end only")
         << QByteArray("Зоря\nЗорря\n\n\n") << 0 << Words{"Усе гаразд"};
     QTest::newRow("LF inside lines of a CR LF file")
-        << QByteArray("a\nb\r\nab\r\n") << 1 << Words{"LF усередині рядка (рядки 1)"};
+        << QByteArray("a\nb\r\nab\r\n") << 1 << Words{"LF усередині рядка (рядок 1)"};
     QTest::newRow("a character no layout types")
         << QByteArray("Café\nCaf\n") << 1 << Words{"рядок 1, символ 4: «é» (U+00E9)"};
     QTest::newRow("typographic characters of the Ukrainian layout")
@@ -112,7 +112,7 @@ void TestTaskCommand::check_data() {
         << QByteArray("ab\r\na\r\n\x1A") << 0 << Words{"Усе гаразд"};
     QTest::newRow("faulty line already right")
         << QByteArray("ab\nab\nc\nd\n") << 1
-        << Words{"такий самий, як правильний (пари з рядка 1)"};
+        << Words{"такий самий, як правильний (пара з рядка 1)"};
     QTest::newRow("UTF-16") << QByteArray("\xFF\xFE"
                                           "a\0\r\0\n\0",
                                           8)
@@ -163,8 +163,9 @@ void TestTaskCommand::convert_data() {
                       "e\r\nx\r\n");
     QTest::newRow("characters without a stand-in")
         << QByteArray("ok\nab😀c é\n") << 1
-        << Words{"є 2 символи, яких немає у Windows-1251", "рядок 2, символ 3: «😀» (U+1F600)",
-                 "рядок 2, символ 6: «é» (U+00E9)", "не записано"}
+        << Words{"яких немає у Windows-1251 і яким немає заміни, у mine.txt: 2",
+                 "рядок 2, символ 3: «😀» (U+1F600)", "рядок 2, символ 6: «é» (U+00E9)",
+                 "не записано"}
         << QByteArray();
     QTest::newRow("byte 26 in the text")
         << QByteArray("a\x1A"
