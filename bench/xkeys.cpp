@@ -7,6 +7,9 @@
 //
 //   xkeys --trainer PATH --floor PATH [--keys N] [--enters N] [--rounds R] [--lengths 80,1000]
 //         [--snapshot PREFIX]      PREFIX-LENGTH-keys.png and -enter.png: the screen after a round
+//         [--versus PATH]...       up to three other builds of the trainer beside the first,
+//                                  taking keys in the same turns (to tell which of two commits
+//                                  costs a key more)
 //
 // Keys: a Cyrillic letter typed at the caret (the start of the line) and Backspace in turn, so
 // that the line keeps its length; the task line holds one wrong letter in its middle, so the run
@@ -354,6 +357,7 @@ struct Options {
     int rounds = 3;
     std::vector<size_t> lengths{80, 1000};
     std::string snapshot; // a screenshot at the end of each round, for a person to look at
+    std::vector<std::string> versus; // other builds of the trainer, measured beside the first
 };
 
 constexpr int Block = 20;
@@ -427,13 +431,23 @@ void round(const Options &o, size_t length, Phase phase, std::vector<Target> &ta
         }
     } ender{targets};
 
-    x.start(trainer, {o.trainer}, env, dir);
-    x.focus(trainer);
-    x.click(trainer, But1stX, But1stY);
-    x.settle(300);
-    x.click(trainer, ButStartX, ButStartY);
-    if (!x.damaged(trainer, 3000))
-        throw std::runtime_error("the trainer's run did not start");
+    const auto startTrainer = [&](Target &t, const std::string &path) {
+        x.start(t, {path}, env, dir);
+        x.focus(t);
+        x.click(t, But1stX, But1stY);
+        x.settle(300);
+        x.click(t, ButStartX, ButStartY);
+        if (!x.damaged(t, 3000))
+            throw std::runtime_error(t.name + "'s run did not start");
+    };
+    startTrainer(trainer, o.trainer);
+    // Below the others, and beside the floor below xterm's longest window.
+    constexpr int VersusAt[][2] = {{0, 800}, {700, 450}, {700, 800}};
+    for (size_t i = 3; i < targets.size(); ++i) {
+        targets[i].x = VersusAt[i - 3][0], targets[i].y = VersusAt[i - 3][1];
+        targets[i].line = EditedLine;
+        startTrainer(targets[i], o.versus[i - 3]);
+    }
     x.start(floor, {o.floor, "--run", "--pairs", dir + "/pairs.txt"}, env, dir);
 
     std::vector<std::string> xenv = env;
@@ -451,12 +465,13 @@ void round(const Options &o, size_t length, Phase phase, std::vector<Target> &ta
             xenv, dir);
 
     const int count = phase == Keys ? o.keys : o.enters;
-    std::vector<double> got[3];
+    const size_t programs = targets.size();
+    std::vector<std::vector<double>> got(programs);
     for (int done = 0; done < count; done += Block) {
         const int n = std::min(Block, count - done);
-        for (int turn = 0; turn < 3; ++turn) {
-            // Each program goes first in every third block.
-            const size_t which = size_t(turn + done / Block) % 3;
+        for (size_t turn = 0; turn < programs; ++turn) {
+            // Each program goes first in turn.
+            const size_t which = (turn + size_t(done / Block)) % programs;
             Target &t = targets[which];
             x.focus(t);
             const ProcSample a = sample(t.pid), sa = sample(server.pid());
@@ -486,7 +501,7 @@ void round(const Options &o, size_t length, Phase phase, std::vector<Target> &ta
                   o.snapshot + "-" + std::to_string(length) + (phase == Keys ? "-keys" : "-enter") +
                       ".png"},
                  env);
-    for (size_t i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < programs; ++i) {
         targets[i].keys[phase].insert(targets[i].keys[phase].end(), got[i].begin(), got[i].end());
         targets[i].roundKeys[phase].push_back(got[i]);
     }
@@ -547,6 +562,23 @@ void printRows(const std::vector<Target> &t, size_t length, Phase phase, int rou
                     spread(xterm.roundKeys[phase], p, 2).c_str(), fixed(vsXterm, 2).c_str(),
                     vsXtermRange.c_str());
     }
+    for (size_t v = 3; v < t.size(); ++v) {
+        const Target &versus = t[v];
+        for (const double p : {0.5, 0.99}) {
+            const auto [vs, range] = ratios(trainer.roundKeys[phase], versus.roundKeys[phase], p);
+            const auto [vsFloor, floorRange] =
+                ratios(versus.roundKeys[phase], floor.roundKeys[phase], p);
+            std::printf("| %s, %s chars: %s, the trainer against %s (ms; beside it: %s against "
+                        "the floor) | %s%s | %s%s | %s%s | — | %s%s |\n",
+                        what.c_str(), chars.c_str(), p == 0.5 ? "median" : "p99",
+                        versus.name.c_str(), versus.name.c_str(),
+                        fixed(percentile(trainer.keys[phase], p), 2).c_str(),
+                        spread(trainer.roundKeys[phase], p, 2).c_str(),
+                        fixed(percentile(versus.keys[phase], p), 2).c_str(),
+                        spread(versus.roundKeys[phase], p, 2).c_str(), fixed(vs, 2).c_str(),
+                        range.c_str(), fixed(vsFloor, 2).c_str(), floorRange.c_str());
+        }
+    }
     if (phase == Keys) {
         const auto perKey = [](double ms, long keys) { return keys ? ms / double(keys) : NAN; };
         std::printf(
@@ -560,13 +592,28 @@ void printRows(const std::vector<Target> &t, size_t length, Phase phase, int rou
                 .c_str(),
             fixed(perKey(xterm.cpuMs, xterm.keysTimed), 3).c_str(),
             fixed(perKey(xterm.serverCpuMs, xterm.keysTimed), 3).c_str());
+        for (size_t v = 3; v < t.size(); ++v) {
+            const Target &versus = t[v];
+            std::printf(
+                "| Key to pixels, %s chars: time on CPU per key, program + X server, the "
+                "trainer against %s (ms) | %s + %s | %s + %s | %s | — | — |\n",
+                chars.c_str(), versus.name.c_str(),
+                fixed(perKey(trainer.cpuMs, trainer.keysTimed), 3).c_str(),
+                fixed(perKey(trainer.serverCpuMs, trainer.keysTimed), 3).c_str(),
+                fixed(perKey(versus.cpuMs, versus.keysTimed), 3).c_str(),
+                fixed(perKey(versus.serverCpuMs, versus.keysTimed), 3).c_str(),
+                fixed((trainer.cpuMs + trainer.serverCpuMs) / (versus.cpuMs + versus.serverCpuMs),
+                      2)
+                    .c_str());
+        }
     }
     std::fflush(stdout);
 }
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: xkeys --trainer PATH --floor PATH [--keys N] [--enters N] "
-                         "[--rounds R] [--lengths 80,1000] [--snapshot PREFIX]\n");
+    std::fprintf(stderr,
+                 "usage: xkeys --trainer PATH --floor PATH [--keys N] [--enters N] "
+                 "[--rounds R] [--lengths 80,1000] [--snapshot PREFIX] [--versus PATH]...\n");
     std::exit(2);
 }
 
@@ -589,6 +636,8 @@ int main(int argc, char **argv) {
             o.enters = std::max(0, std::atoi(v.c_str()));
         else if (a == "--snapshot")
             o.snapshot = v;
+        else if (a == "--versus" && o.versus.size() < 3)
+            o.versus.push_back(v);
         else if (a == "--rounds")
             o.rounds = std::max(1, std::atoi(v.c_str()));
         else if (a == "--lengths") {
@@ -605,7 +654,10 @@ int main(int argc, char **argv) {
     if (o.trainer.empty() || o.floor.empty() || o.lengths.empty())
         usage();
     // The programs run in a folder of their own.
-    for (std::string *path : {&o.trainer, &o.floor}) {
+    std::vector<std::string *> paths{&o.trainer, &o.floor};
+    for (std::string &v : o.versus)
+        paths.push_back(&v);
+    for (std::string *path : paths) {
         char *full = realpath(path->c_str(), nullptr);
         if (!full) {
             std::fprintf(stderr, "xkeys: %s not found\n", path->c_str());
@@ -621,10 +673,12 @@ int main(int argc, char **argv) {
             for (const Phase phase : {Keys, Enters}) {
                 if (phase == Enters && o.enters == 0)
                     continue;
-                std::vector<Target> targets(3);
+                std::vector<Target> targets(3 + o.versus.size());
                 targets[0].name = "the trainer";
                 targets[1].name = "the floor program";
                 targets[2].name = "xterm";
+                for (size_t v = 0; v < o.versus.size(); ++v)
+                    targets[3 + v].name = "--versus " + std::to_string(v + 1);
                 for (int r = 0; r < o.rounds; ++r)
                     round(o, length, phase, targets, unsigned(length * 10 + r));
                 printRows(targets, length, phase, o.rounds);
