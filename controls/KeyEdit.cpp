@@ -57,6 +57,8 @@ KeyEdit::KeyEdit(QWidget *parent) : QLineEdit(parent) {
     setAcceptDrops(false);
     // Lines may be of any length; a line edit would cut them at 32767 characters.
     setMaxLength(std::numeric_limits<int>::max());
+    connect(this, &QLineEdit::cursorPositionChanged, this, [this] { scrollKnown_ = false; });
+    connect(this, &QLineEdit::textChanged, this, [this] { scrollKnown_ = false; });
 }
 
 std::optional<QChar> KeyEdit::characterOf(const QKeyEvent &event) {
@@ -268,6 +270,99 @@ int KeyEdit::textWidth(const QString &text) const {
     QTextLine line = layout.createLine();
     layout.endLayout();
     return line.isValid() ? qRound(line.naturalTextWidth()) : 0;
+}
+
+const KeyEdit::LaidOut &KeyEdit::laidOut() const {
+    const QString now = text();
+    if (laidOut_.layout && laidOut_.text == now && laidOut_.font == font())
+        return laidOut_;
+    laidOut_.text = now;
+    laidOut_.font = font();
+    // As the line edit lays out its text (a single line, trailing spaces kept).
+    laidOut_.layout = std::make_unique<QTextLayout>(now, font());
+    QTextOption option = laidOut_.layout->textOption();
+    option.setTextDirection(layoutDirection());
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    laidOut_.layout->setTextOption(option);
+    laidOut_.layout->beginLayout();
+    laidOut_.layout->createLine();
+    laidOut_.layout->endLayout();
+    laidOut_.leftToRight = layoutDirection() == Qt::LeftToRight;
+    for (const char32_t c : now.toUcs4()) {
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+            laidOut_.leftToRight = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return laidOut_;
+}
+
+void KeyEdit::paintEvent(QPaintEvent *event) {
+    QLineEdit::paintEvent(event);
+    // Only a read-only line is asked, and an edited one would be laid out anew with every key.
+    if (!isReadOnly()) {
+        scrollLost_ = true;
+        scrollKnown_ = false;
+        return;
+    }
+    // The line edit's own reckoning of its scroll, repeated with the caret it has just painted
+    // at: the part in view keeps the caret in it, and text on both sides of it when it can.
+    const LaidOut &text = laidOut();
+    const QTextLine line = text.layout->lineAt(0);
+    const int room = textRoom() + 1;
+    const int used = qRound(line.naturalTextWidth()) + 1;
+    const int caret = qRound(line.cursorToX(cursorPosition()));
+    if (used <= room) {
+        // The whole text in view, wherever the caret: a left-aligned text stands at its start.
+        scrollLost_ =
+            !text.leftToRight || (alignment() & Qt::AlignHorizontal_Mask) != Qt::AlignLeft;
+        scroll_ = 0;
+    } else if (!text.leftToRight) {
+        scrollLost_ = true;
+    } else if (caret - scroll_ >= room) {
+        scroll_ = caret - room + 1;
+    } else if (caret - scroll_ < 0 && scroll_ < used) {
+        scroll_ = caret;
+    } else if (used - scroll_ < room) {
+        scroll_ = used - room + 1;
+    } else {
+        scroll_ = std::max(0, scroll_);
+    }
+    scrollKnown_ = !scrollLost_;
+}
+
+void KeyEdit::resizeEvent(QResizeEvent *event) {
+    scrollKnown_ = false;
+    QLineEdit::resizeEvent(event);
+}
+
+void KeyEdit::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::LayoutDirectionChange)
+        scrollKnown_ = false;
+    QLineEdit::changeEvent(event);
+}
+
+bool KeyEdit::caretMoveShows(int position) const {
+    if (position == cursorPosition())
+        return false;
+    if (!isReadOnly() || hasSelectedText() || !scrollKnown_)
+        return true;
+    const QTextLine line = laidOut().layout->lineAt(0);
+    const int room = textRoom() + 1;
+    if (qRound(line.naturalTextWidth()) + 1 <= room)
+        return false;
+    const int x = qRound(line.cursorToX(position)) - scroll_;
+    return x < 0 || x >= room;
 }
 
 } // namespace controls

@@ -7,8 +7,10 @@
 // own context menu in place of the edit menu, and takes no text by middle click or drop.
 #pragma once
 
+#include <QFont>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTextLayout>
 
 #include <functional>
 #include <memory>
@@ -35,6 +37,13 @@ public:
     int textRoom() const;
     int textWidth(const QString &text) const;
 
+    // Whether putting the caret at position would change what the line shows. For a read-only
+    // line (its caret is not drawn) with no selection, only a scroll would: not when the whole
+    // text fits, nor when the position lies in the part in view at the last paint. Moving the
+    // caret repaints the whole line all the same, so a line that follows another's caret moves
+    // its own only when this holds.
+    bool caretMoveShows(int position) const;
+
     std::function<bool(int key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
     std::function<bool(QChar key)> OnKeyPress;
 
@@ -45,12 +54,32 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // Runs the handlers for the key; false when one of them did not run to its end.
     bool reportKey(const QKeyEvent &event);
 
+    // The text laid out as the line lays it out, kept while the text and the face last; and
+    // whether its characters all run left to right, so that a later position lies further right.
+    struct LaidOut {
+        QString text;
+        QFont font;
+        std::unique_ptr<QTextLayout> layout;
+        bool leftToRight = false;
+    };
+    const LaidOut &laidOut() const;
+
     QMenu *popup_ = nullptr;
+    mutable LaidOut laidOut_;
+    // How far the line scrolled its text at its last paint, reckoned as the line itself does; it
+    // holds until the caret, the text, the size or the face change. Lost on a text that does not
+    // run left to right, it is found again once a text fits whole (and stands at its start).
+    int scroll_ = 0;
+    bool scrollKnown_ = false;
+    bool scrollLost_ = false;
 };
 
 } // namespace controls

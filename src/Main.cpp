@@ -347,9 +347,12 @@ void TForm1::Edit2KeyPress(QChar Key) {
 void TForm1::FollowCaret() {
     // A read-only line scrolls only to its own caret, which nobody moves: putting it where the
     // edited line's caret is keeps the correct text above the caret in view on a long line.
-    QLineEdit *edit1 = ui->Edit1;
-    edit1->setCursorPosition(
-        int(std::min<qsizetype>(ui->Edit2->cursorPosition(), edit1->text().size())));
+    // A move repaints the whole line, a cost with every key, so it waits while the line would
+    // not scroll for it.
+    controls::KeyEdit *edit1 = ui->Edit1;
+    const int to = int(std::min<qsizetype>(ui->Edit2->cursorPosition(), edit1->text().size()));
+    if (edit1->caretMoveShows(to))
+        edit1->setCursorPosition(to);
 }
 
 String2 TForm1::ReadNextPair() {
