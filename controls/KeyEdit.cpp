@@ -57,8 +57,12 @@ KeyEdit::KeyEdit(QWidget *parent) : QLineEdit(parent) {
     setAcceptDrops(false);
     // Lines may be of any length; a line edit would cut them at 32767 characters.
     setMaxLength(std::numeric_limits<int>::max());
-    connect(this, &QLineEdit::cursorPositionChanged, this, [this] { scrollKnown_ = false; });
-    connect(this, &QLineEdit::textChanged, this, [this] { scrollKnown_ = false; });
+    connect(this, &QLineEdit::cursorPositionChanged, this, [this] { changedSincePaint_ = true; });
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        // The paints so far were of the text before.
+        reckonScroll();
+        changedSincePaint_ = true;
+    });
 }
 
 std::optional<QChar> KeyEdit::characterOf(const QKeyEvent &event) {
@@ -272,14 +276,13 @@ int KeyEdit::textWidth(const QString &text) const {
     return line.isValid() ? qRound(line.naturalTextWidth()) : 0;
 }
 
-const KeyEdit::LaidOut &KeyEdit::laidOut() const {
-    const QString now = text();
-    if (laidOut_.layout && laidOut_.text == now && laidOut_.font == font())
+const KeyEdit::LaidOut &KeyEdit::laidOut(const QString &text) const {
+    if (laidOut_.layout && laidOut_.text == text && laidOut_.font == font())
         return laidOut_;
-    laidOut_.text = now;
+    laidOut_.text = text;
     laidOut_.font = font();
     // As the line edit lays out its text (a single line, trailing spaces kept).
-    laidOut_.layout = std::make_unique<QTextLayout>(now, font());
+    laidOut_.layout = std::make_unique<QTextLayout>(text, font());
     QTextOption option = laidOut_.layout->textOption();
     option.setTextDirection(layoutDirection());
     option.setFlags(QTextOption::IncludeTrailingSpaces);
@@ -288,7 +291,7 @@ const KeyEdit::LaidOut &KeyEdit::laidOut() const {
     laidOut_.layout->createLine();
     laidOut_.layout->endLayout();
     laidOut_.leftToRight = layoutDirection() == Qt::LeftToRight;
-    for (const char32_t c : now.toUcs4()) {
+    for (const char32_t c : text.toUcs4()) {
         switch (QChar::direction(c)) {
         case QChar::DirR:
         case QChar::DirAL:
@@ -306,61 +309,87 @@ const KeyEdit::LaidOut &KeyEdit::laidOut() const {
     return laidOut_;
 }
 
+void KeyEdit::reckonScroll() const {
+    if (painted_.empty())
+        return;
+    // The part in view keeps the caret in it, and text on both sides of the caret when it can.
+    const LaidOut &text = laidOut(paintedText_);
+    const QTextLine line = text.layout->lineAt(0);
+    const int used = qRound(line.naturalTextWidth()) + 1;
+    const bool leftAligned = (QStyle::visualAlignment(layoutDirection(), alignment()) &
+                              Qt::AlignHorizontal_Mask) == Qt::AlignLeft;
+    for (const Painted &p : painted_) {
+        const int caret = qRound(line.cursorToX(p.caret));
+        if (used <= p.room) {
+            // The whole text in view, wherever the caret: left-aligned, it stands at its start.
+            scrollLost_ = !text.leftToRight || !leftAligned;
+            scroll_ = 0;
+        } else if (!text.leftToRight || scrollLost_) {
+            scrollLost_ = true;
+        } else if (caret - scroll_ >= p.room) {
+            scroll_ = caret - p.room + 1;
+        } else if (caret - scroll_ < 0 && scroll_ < used) {
+            scroll_ = caret;
+        } else if (used - scroll_ < p.room) {
+            scroll_ = used - p.room + 1;
+        } else {
+            scroll_ = std::max(0, scroll_);
+        }
+    }
+    painted_.clear();
+}
+
 void KeyEdit::paintEvent(QPaintEvent *event) {
     QLineEdit::paintEvent(event);
-    // Only a read-only line is asked, and an edited one would be laid out anew with every key.
+    // Only a read-only line is asked; an edited one would keep a list with every key.
     if (!isReadOnly()) {
         scrollLost_ = true;
-        scrollKnown_ = false;
+        painted_.clear();
         return;
     }
-    // The line edit's own reckoning of its scroll, repeated with the caret it has just painted
-    // at: the part in view keeps the caret in it, and text on both sides of it when it can.
-    const LaidOut &text = laidOut();
-    const QTextLine line = text.layout->lineAt(0);
+    // Reckoned when next asked: a layout of the text here would cost every new text its time.
+    const int caret = cursorPosition();
     const int room = textRoom() + 1;
-    const int used = qRound(line.naturalTextWidth()) + 1;
-    const int caret = qRound(line.cursorToX(cursorPosition()));
-    if (used <= room) {
-        // The whole text in view, wherever the caret: a left-aligned text stands at its start.
-        scrollLost_ =
-            !text.leftToRight || (alignment() & Qt::AlignHorizontal_Mask) != Qt::AlignLeft;
-        scroll_ = 0;
-    } else if (!text.leftToRight) {
-        scrollLost_ = true;
-    } else if (caret - scroll_ >= room) {
-        scroll_ = caret - room + 1;
-    } else if (caret - scroll_ < 0 && scroll_ < used) {
-        scroll_ = caret;
-    } else if (used - scroll_ < room) {
-        scroll_ = used - room + 1;
-    } else {
-        scroll_ = std::max(0, scroll_);
+    if (painted_.empty() || painted_.back().caret != caret || painted_.back().room != room) {
+        if (painted_.size() >= 256)
+            reckonScroll();
+        paintedText_ = text();
+        painted_.push_back({caret, room});
     }
-    scrollKnown_ = !scrollLost_;
+    changedSincePaint_ = false;
 }
 
 void KeyEdit::resizeEvent(QResizeEvent *event) {
-    scrollKnown_ = false;
+    changedSincePaint_ = true;
     QLineEdit::resizeEvent(event);
 }
 
 void KeyEdit::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
-        event->type() == QEvent::LayoutDirectionChange)
-        scrollKnown_ = false;
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
+        // The paints not yet reckoned were of a layout there is no more.
+        if (!painted_.empty()) {
+            painted_.clear();
+            scrollLost_ = true;
+        }
+        changedSincePaint_ = true;
+    } else if (event->type() == QEvent::StyleChange) {
+        changedSincePaint_ = true;
+    }
     QLineEdit::changeEvent(event);
 }
 
 bool KeyEdit::caretMoveShows(int position) const {
     if (position == cursorPosition())
         return false;
-    if (!isReadOnly() || hasSelectedText() || !scrollKnown_)
+    if (!isReadOnly() || hasSelectedText() || changedSincePaint_)
         return true;
-    const QTextLine line = laidOut().layout->lineAt(0);
+    reckonScroll();
+    const QTextLine line = laidOut(text()).layout->lineAt(0);
     const int room = textRoom() + 1;
     if (qRound(line.naturalTextWidth()) + 1 <= room)
         return false;
+    if (scrollLost_)
+        return true;
     const int x = qRound(line.cursorToX(position)) - scroll_;
     return x < 0 || x >= room;
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QMenu;
 
@@ -62,7 +63,7 @@ private:
     // Runs the handlers for the key; false when one of them did not run to its end.
     bool reportKey(const QKeyEvent &event);
 
-    // The text laid out as the line lays it out, kept while the text and the face last; and
+    // A text laid out as the line lays it out, kept while the text and the face last; and
     // whether its characters all run left to right, so that a later position lies further right.
     struct LaidOut {
         QString text;
@@ -70,16 +71,26 @@ private:
         std::unique_ptr<QTextLayout> layout;
         bool leftToRight = false;
     };
-    const LaidOut &laidOut() const;
+    const LaidOut &laidOut(const QString &text) const;
+    // The line edit's own reckoning of its scroll, repeated for the paints since the last time.
+    void reckonScroll() const;
 
     QMenu *popup_ = nullptr;
     mutable LaidOut laidOut_;
-    // How far the line scrolled its text at its last paint, reckoned as the line itself does; it
-    // holds until the caret, the text, the size or the face change. Lost on a text that does not
-    // run left to right, it is found again once a text fits whole (and stands at its start).
-    int scroll_ = 0;
-    bool scrollKnown_ = false;
-    bool scrollLost_ = false;
+    // How far the line had scrolled its text at its last paint. The line reckons it from the
+    // caret it paints at; so is it here, when next asked, from the carets and rooms of the
+    // paints since (all of one text). A change of the caret, text, size or face since the last
+    // paint, and what the line shows is not known. Lost on a text that does not run left to
+    // right (or a change of face amid unreckoned paints), it is found again once a text fits whole.
+    struct Painted {
+        int caret;
+        int room;
+    };
+    mutable std::vector<Painted> painted_;
+    mutable QString paintedText_;
+    mutable int scroll_ = 0;
+    mutable bool scrollLost_ = false;
+    bool changedSincePaint_ = true;
 };
 
 } // namespace controls

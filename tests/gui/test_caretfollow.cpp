@@ -78,15 +78,28 @@ void TestCaretFollow::looksAsIfMovedEachTime() {
     QVERIFY(QTest::qWaitForWindowExposed(waits.get()));
 
     // Steps of one character (typing, Backspace, arrows), jumps (Home, End, a wrong Enter, a
-    // click), and now and then two or three moves before the next paint.
+    // click), now and then two or three moves before the next paint, and a next pair: a new
+    // text, shorter or longer, with the caret at its start.
+    const QStringList texts{text, text.left(text.size() * 2 / 3), text.mid(text.size() / 3),
+                            text + text.left(20)};
     QRandomGenerator random(20);
-    const int length = int(text.size());
+    int length = int(text.size());
     int caret = 0;
     int spared = 0;
-    for (int step = 0; step < 600; ++step) {
+    for (int step = 0; step < 800; ++step) {
         const int moves = random.bounded(8) == 0 ? 2 + random.bounded(2) : 1;
         for (int m = 0; m < moves; ++m) {
-            const int kind = random.bounded(20);
+            const int kind = random.bounded(40);
+            if (kind == 3) {
+                const QString next = texts[random.bounded(int(texts.size()))];
+                for (controls::KeyEdit *edit : {always.get(), waits.get()}) {
+                    edit->setText(next);
+                    edit->setCursorPosition(0);
+                }
+                length = int(next.size());
+                caret = 0;
+                continue;
+            }
             if (kind == 0)
                 caret = 0;
             else if (kind == 1)
@@ -147,7 +160,11 @@ void TestCaretFollow::showsExactlyWhereTheLineScrolls() {
                 QVERIFY(shows || to == asked->cursorPosition());
             else
                 QVERIFY2(shows == changed,
-                         qPrintable(QStringLiteral("from %1, to %2: shows %3, changed %4").arg(way.last()).arg(to).arg(shows).arg(changed)));
+                         qPrintable(QStringLiteral("from %1, to %2: shows %3, changed %4")
+                                        .arg(way.last())
+                                        .arg(to)
+                                        .arg(shows)
+                                        .arg(changed)));
         }
     }
     // A text wider than the field was seen to scroll.
