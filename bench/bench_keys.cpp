@@ -1,5 +1,6 @@
 // Key press to repaint: the trainer's edited line during a run against a bare QLineEdit with the
-// same text, font and size, for lines of 80 to 100,000 Cyrillic characters.
+// same text, font and size, for lines of 80 to 30,000 Cyrillic characters (a task line keeps
+// its first 32,767).
 //
 // Each key is a press and a release sent straight to the line, then a forced repaint and one pass
 // of the event loop; the time of all that is one sample. Keys alternate between a Cyrillic letter
@@ -184,9 +185,9 @@ int main(int argc, char **argv) {
     }
 
     double median10k[2] = {NAN, NAN};
-    double median100k[2] = {NAN, NAN};
+    double median30k[2] = {NAN, NAN};
     std::vector<std::pair<qsizetype, double>> lengths = {
-        {80, 5}, {1000, 5}, {10000, 1.5}, {100000, 1}};
+        {80, 5}, {1000, 5}, {10000, 1.5}, {30000, 1}};
     // A subset of the lengths, for a quick look at one of them.
     if (argc > 2) {
         const QStringList wanted = QString::fromLocal8Bit(argv[2]).split(QLatin1Char(','));
@@ -216,18 +217,18 @@ int main(int argc, char **argv) {
             median10k[0] = tm;
             median10k[1] = bm;
         }
-        if (length == 100000) {
-            median100k[0] = tm;
-            median100k[1] = bm;
+        if (length == 30000) {
+            median30k[0] = tm;
+            median30k[1] = bm;
         }
     }
-    // Ten times the length: about ten times the cost when it is linear.
-    if (!std::isnan(median10k[0]) && !std::isnan(median100k[0])) {
-        const double tg = median100k[0] / median10k[0];
-        const double bg = median100k[1] / median10k[1];
+    // Three times the length: about three times the cost when it is linear.
+    if (!std::isnan(median10k[0]) && !std::isnan(median30k[0])) {
+        const double tg = median30k[0] / median10k[0];
+        const double bg = median30k[1] / median10k[1];
         bench::row(
-            QStringLiteral("Key to repaint, growth of the median from 10,000 to 100,000 chars (×)"),
-            tg, bg, 2, QStringLiteral("linear: ≤ 10 × 1.2"), tg <= 12);
+            QStringLiteral("Key to repaint, growth of the median from 10,000 to 30,000 chars (×)"),
+            tg, bg, 2, QStringLiteral("linear: ≤ 3 × 1.2"), tg <= 3.6);
     }
     return 0;
 }
