@@ -21,7 +21,7 @@ import time
 import harness
 from harness import DEFAULT_ENTRY, check, check_equal, cp1251_lines, parse_results, \
     results_file, wait_until
-from scenarios import choose_and_start, main, name_dialog_enter, scenario, stays
+from scenarios import choose_and_start, main, name_dialog_enter, scenario, stays, type_name
 
 # The closing clip: one second of 8-bit mono at 11025 Hz.
 CLOSING_CLIP = 1.0
@@ -86,11 +86,7 @@ def signal_in_every_state(session, signum):
     # before (none yet), so the result is saved under an empty name.
     p = session.start(task).wait_window()
     finish_run(session, p)
-    dialog = p.wait_dialog(Role.DIALOG, harness.NAME_DIALOG_CAPTION)
-    field = p.screen.find(Role.TEXT, root=dialog)
-    wait_until(lambda: p.screen.focused(field), "the focus in the name field")
-    session.type_text("Тар")
-    wait_until(lambda: p.screen.text(field) == "Тар", "the name field to read 'Тар'")
+    dialog, field = type_name(p, "Тар")
     end_by(p, signum, "in the name dialog", GRACE, figures)
     entries = parse_results(p.file("res1.dat"))
     check_equal(entries[1:], [DEFAULT_ENTRY] * 9, "res1.dat after ending in the name dialog")
@@ -108,20 +104,11 @@ def signal_in_every_state(session, signum):
     before = results_file([("Б", 50)] + [DEFAULT_ENTRY] * 9)
     slow = os.environ.get("LORVIN_E2E_SLOW_RENAME")
     check(slow and os.path.exists(slow), "LORVIN_E2E_SLOW_RENAME names no preload library")
-    p = session.start(dict(task, **{"res1.dat": before}), env={
-        "LD_PRELOAD": slow,
-        "LORVIN_SLOW_RENAME": "res1.dat",
-        "LORVIN_SLOW_RENAME_MS": str(int(SLOW_SAVE * 1000)),
-        # The preloaded library comes before the sanitizers' runtime.
-        "ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
-                                               "verify_asan_link_order=0"])),
-    }).wait_window()
+    p = session.start(dict(task, **{"res1.dat": before}), env=harness.preloading(
+        slow, LORVIN_SLOW_RENAME="res1.dat",
+        LORVIN_SLOW_RENAME_MS=str(int(SLOW_SAVE * 1000)))).wait_window()
     finish_run(session, p)
-    dialog = p.wait_dialog(Role.DIALOG, harness.NAME_DIALOG_CAPTION)
-    field = p.screen.find(Role.TEXT, root=dialog)
-    wait_until(lambda: p.screen.focused(field), "the focus in the name field")
-    session.type_text("Ян")
-    wait_until(lambda: p.screen.text(field) == "Ян", "the name field to read 'Ян'")
+    dialog, field = type_name(p, "Ян")
     # The program answers no screen reader while it saves: the file system tells.
     session.key("Return")
     mark = os.path.join(p.folder, "res1.dat.saving")
@@ -173,11 +160,7 @@ def ukrainian(session):
     p = session.start({"correct1.txt": cp1251_lines("ok", "ok")}).wait_window()
     os.mkdir(os.path.join(p.folder, "res1.dat"))
     finish_run(session, p)
-    dialog = p.wait_dialog(Role.DIALOG, harness.NAME_DIALOG_CAPTION)
-    field = p.screen.find(Role.TEXT, root=dialog)
-    wait_until(lambda: p.screen.focused(field), "the focus in the name field")
-    session.type_text("Оля")
-    wait_until(lambda: p.screen.text(field) == "Оля", "the name field to read 'Оля'")
+    dialog, field = type_name(p, "Оля")
     session.key("ctrl+a")
     x, y, w, h = p.screen.extents(field)
     with harness.Events(session, "object:state-changed:showing") as events:
@@ -326,12 +309,8 @@ def enter_on_buttons(session):
     # Enter in the edit line checks it as before: the lines agree, so the run ends.
     session.key("Return")
     Role = session.Atspi.Role
-    dialog = p.wait_dialog(Role.DIALOG, harness.NAME_DIALOG_CAPTION)
-    field = p.screen.find(Role.TEXT, root=dialog)
+    dialog, field = type_name(p, "Ната")
     ok = p.screen.find(Role.PUSH_BUTTON, name="Ok", root=dialog)
-    wait_until(lambda: p.screen.focused(field), "the focus in the name field")
-    session.type_text("Ната")
-    wait_until(lambda: p.screen.text(field) == "Ната", "the name field to read 'Ната'")
     session.key("Tab")
     wait_until(lambda: p.screen.focused(ok), "the focus on Ok")
     session.key("Return")

@@ -14,21 +14,14 @@ import sys
 import time
 
 import scenarios
-from harness import CAPTION, NAME_DIALOG_CAPTION, ScoreClock, check, check_equal, cp1251_lines, parse_results, wait_until
+from harness import CAPTION, NAME_DIALOG_CAPTION, ScoreClock, check, check_equal, cp1251_lines, \
+    parse_results, preloading, wait_until
 from scenarios import choose_and_start, name_dialog_enter, scenario
 
 FAKETIME = next(iter(sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))), None)
 NEEDS_FAKETIME = set()
 # Built beside the tests: reads of one file fail from a given byte on.
 FLAKY_READ = os.environ.get("LORVIN_E2E_FLAKY_READ")
-
-
-def preloading(library, **env):
-    """The environment that preloads a library into the program, with env added."""
-    asan = os.environ.get("ASAN_OPTIONS")
-    return dict(env, LD_PRELOAD=library,
-                # The sanitizers' runtime wants to come first among the libraries; it still works.
-                ASAN_OPTIONS=(asan + ":" if asan else "") + "verify_asan_link_order=0")
 
 
 class FakeClock:

@@ -307,6 +307,14 @@ TOOLS = ["Xvfb", "dbus-run-session", "dbus-send", "xdotool", "xclip", "setxkbmap
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 
+def preloading(library, **env):
+    """The environment that preloads a library into the program, with env added."""
+    asan = os.environ.get("ASAN_OPTIONS")
+    return dict(env, LD_PRELOAD=library,
+                # The sanitizers' runtime wants to come first among the libraries; it still works.
+                ASAN_OPTIONS=(asan + ":" if asan else "") + "verify_asan_link_order=0")
+
+
 def missing_tools():
     missing = [t for t in TOOLS if shutil.which(t) is None]
     if not os.access(BUS_LAUNCHER, os.X_OK):

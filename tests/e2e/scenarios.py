@@ -66,8 +66,8 @@ def wait_audio_done(p, seconds, bytes_per_sample):
     return p.audio()
 
 
-def name_dialog_enter(p, name):
-    """Types a name into the name dialog as a person does, and confirms it with Enter."""
+def type_name(p, name):
+    """Types a name into the name dialog as a person does; returns the dialog and its field."""
     Role = p.session.Atspi.Role
     dialog = p.wait_dialog(Role.DIALOG, NAME_DIALOG_CAPTION)
     field = p.screen.find(Role.TEXT, root=dialog)
@@ -76,6 +76,13 @@ def name_dialog_enter(p, name):
     check_equal(p.screen.text(field), "", "name field when the dialog opens")
     p.session.type_text(name)
     wait_until(lambda: p.screen.text(field) == name, f"the name field to read {name!r}")
+    return dialog, field
+
+
+def name_dialog_enter(p, name):
+    """Types a name into the name dialog as a person does, and confirms it with Enter."""
+    Role = p.session.Atspi.Role
+    type_name(p, name)
     if not name:
         # An Enter on the empty field just after the dialog came up is the second of a double
         # tap, which confirms nothing.
