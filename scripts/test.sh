@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --with-tests
-bash scripts/build.sh build-test -DCMAKE_BUILD_TYPE=Debug -DLORVIN_SANITIZE=ON
+bash scripts/build.sh build-test -DCMAKE_BUILD_TYPE=Debug -DLORVIN_SANITIZE=ON \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 # Qt and the font libraries keep caches for the life of the process: only real errors count.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
