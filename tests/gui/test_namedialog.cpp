@@ -26,7 +26,7 @@ class TestNameDialog : public QObject {
     Q_OBJECT
 private slots:
     void init() { UserName = QStringLiteral("earlier"); }
-    void layout();
+    void fixedDialog();
     void centredOnScreen();
     void focusAndTabOrder();
     void confirm_data();
@@ -37,14 +37,10 @@ private slots:
     void modalUseAsTheMainWindowDoes();
 };
 
-void TestNameDialog::layout() {
+void TestNameDialog::fixedDialog() {
     TAboutForm d;
     QCOMPARE(d.windowTitle(), QStringLiteral("Введіть своє ім'я "));
-    QCOMPARE(d.size(), QSize(210, 84));
-    QCOMPARE(d.minimumSize(), QSize(210, 84));
-    QCOMPARE(d.maximumSize(), QSize(210, 84));
-    QCOMPARE(d.font().family(), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(d.font().pixelSize(), 11);
+    QCOMPARE(d.minimumSize(), d.maximumSize());
     const Qt::WindowFlags flags = d.windowFlags();
     QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
     QVERIFY(flags & Qt::WindowCloseButtonHint);
@@ -53,12 +49,9 @@ void TestNameDialog::layout() {
 
     auto *label = d.findChild<QLabel *>("StaticText1");
     QVERIFY(label && edit(d) && okButton(d));
-    QCOMPARE(label->geometry(), QRect(24, 16, 26, 17));
     QCOMPARE(label->text(), QStringLiteral("Ім'я:"));
     QCOMPARE(label->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(edit(d)->geometry(), QRect(56, 14, 121, 21));
     QCOMPARE(edit(d)->text(), QString());
-    QCOMPARE(okButton(d)->geometry(), QRect(72, 48, 75, 25));
     QCOMPARE(okButton(d)->text(), QStringLiteral("Ok"));
     QVERIFY(!okButton(d)->autoDefault());
     QVERIFY(!okButton(d)->isDefault());

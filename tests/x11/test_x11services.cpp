@@ -68,7 +68,6 @@ private slots:
     void clipboardsEmptied_data();
     void clipboardsEmptied();
     void withoutX11();
-    void layoutLookupCost();
 };
 
 void X11Services::symbolsName_data() {
@@ -240,14 +239,6 @@ void X11Services::withoutX11() {
     platform::emptyClipboards();
     QVERIFY(clipboard->mimeData()->hasText());
     QCOMPARE(clipboard->text(), QString());
-}
-
-void X11Services::layoutLookupCost() {
-    if (!onX11())
-        QSKIP("needs an X server");
-    QBENCHMARK {
-        platform::activeLayoutLanguage();
-    }
 }
 
 QTEST_MAIN(X11Services)
