@@ -1,0 +1,35 @@
+// An exercise as the window builds it from the teacher's text: the task file's bytes as they
+// would be saved, the pairs as the trainer will show them, and the check of that file. Each step
+// is the teachers' library's; this only chains them.
+#pragma once
+
+#include "TaskCheck.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+struct DraftOptions {
+    int kind = 1; // the exercise, 1 to 4
+};
+
+struct DraftPair {
+    qint64 line = 0; // the correct line's number in the task file, from 1
+    QString correct;
+    QString faulty;
+    // Where the faults lie in the faulty line: start and length, in UTF-16 units.
+    std::vector<std::pair<qsizetype, qsizetype>> faults;
+};
+
+struct Draft {
+    QByteArray task; // empty when no task file can be made of the text; `problem` says why
+    QString problem;
+    std::vector<DraftPair> pairs;
+    TaskCheck check;
+};
+
+// A text of pairs (a correct line, then its faulty copy), as typed or pasted.
+Draft makeDraft(const QString &text, const DraftOptions &options);

@@ -1,0 +1,293 @@
+#include "ExercisePage.h"
+
+#include "PairModel.h"
+#include "SharedFile.h"
+#include "TaskText.h"
+#include "Workplace.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+const QString Title = QStringLiteral("LORVIN — учителю");
+
+// The exercise buttons' names, as the pupil's window shows them.
+const char *const KindNames[] = {"Вилучити зайвий", "Вставити пропущений", "Замінити неправильний",
+                                 "Виправити помилки"};
+
+QString taskName(int kind) {
+    return QStringLiteral("correct%1.txt").arg(kind);
+}
+
+// One try of an exercise in the trainer: a folder of its own that goes when the trainer ends.
+class Trial : public QObject {
+public:
+    Trial(QObject *parent, std::unique_ptr<QTemporaryDir> dir)
+        : QObject(parent), dir_(std::move(dir)), process_(new QProcess(this)) {
+        process_->setProcessChannelMode(QProcess::ForwardedChannels);
+        process_->setWorkingDirectory(dir_->path());
+        connect(process_, &QProcess::finished, this, &QObject::deleteLater);
+    }
+    QProcess *process() const { return process_; }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QProcess *process_;
+};
+
+} // namespace
+
+ExercisePage::ExercisePage(QWidget *parent) : QWidget(parent) {
+    auto *open = new QPushButton(QStringLiteral("&Відкрити файл…"));
+    text_ = new QPlainTextEdit;
+    text_->setAccessibleName(QStringLiteral("Текст вправи"));
+    text_->setPlaceholderText(QStringLiteral("Вставте або наберіть текст вправи: рядок, як він "
+                                             "має бути, а під ним — той самий рядок з помилками, "
+                                             "і так далі, пара за парою."));
+    text_->setTabChangesFocus(true);
+    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto *textLabel = new QLabel(QStringLiteral("&Текст:"));
+    textLabel->setBuddy(text_);
+
+    kind_ = new QComboBox;
+    kind_->setAccessibleName(QStringLiteral("Вправа"));
+    for (int k = 1; k <= 4; ++k)
+        kind_->addItem(QStringLiteral("%1 — %2").arg(k).arg(QString::fromUtf8(KindNames[k - 1])),
+                       k);
+    auto *options = new QFormLayout;
+    options->addRow(QStringLiteral("Вп&рава:"), kind_);
+
+    try_ = new QPushButton(QStringLiteral("&Спробувати"));
+    try_->setToolTip(QStringLiteral("Запустити тренажер лише з цією вправою, в окремій теці: "
+                                    "результати спроби ніде не збережуться."));
+    save_ = new QPushButton;
+    // TODO: start a new table of the exercise with the journal's archive, once the library has
+    // it; until then the button stays disabled.
+    newTable_ = new QPushButton(QStringLiteral("Почати нову &таблицю…"));
+    newTable_->setEnabled(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(try_);
+    buttons->addWidget(save_);
+    buttons->addWidget(newTable_);
+    buttons->addStretch();
+
+    auto *left = new QWidget;
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    auto *openRow = new QHBoxLayout;
+    openRow->addWidget(textLabel);
+    openRow->addStretch();
+    openRow->addWidget(open);
+    leftLayout->addLayout(openRow);
+    leftLayout->addWidget(text_, 1);
+    leftLayout->addLayout(options);
+
+    model_ = new PairModel(this);
+    pairs_ = new QListView;
+    pairs_->setAccessibleName(QStringLiteral("Пари, як їх побачить учень"));
+    pairs_->setModel(model_);
+    pairs_->setItemDelegate(new PairDelegate(pairs_));
+    pairs_->setUniformItemSizes(true);
+    pairs_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    auto *pairsLabel = new QLabel(QStringLiteral("&Пари, як їх побачить учень:"));
+    pairsLabel->setBuddy(pairs_);
+
+    remarks_ = new QListWidget;
+    remarks_->setAccessibleName(QStringLiteral("Зауваження"));
+    remarks_->setWordWrap(true);
+    auto *remarksLabel = new QLabel(QStringLiteral("&Зауваження перевірки:"));
+    remarksLabel->setBuddy(remarks_);
+    summary_ = new QLabel;
+    summary_->setWordWrap(true);
+    summary_->setAccessibleName(QStringLiteral("Підсумок перевірки"));
+
+    auto *right = new QWidget;
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(pairsLabel);
+    rightLayout->addWidget(pairs_, 3);
+    rightLayout->addWidget(remarksLabel);
+    rightLayout->addWidget(summary_);
+    rightLayout->addWidget(remarks_, 1);
+
+    auto *split = new QSplitter;
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+    split->setChildrenCollapsible(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(split, 1);
+    layout->addLayout(buttons);
+
+    pause_ = new QTimer(this);
+    pause_->setSingleShot(true);
+    pause_->setInterval(300);
+    connect(pause_, &QTimer::timeout, this, &ExercisePage::rebuild);
+    connect(text_, &QPlainTextEdit::textChanged, this, &ExercisePage::changed);
+    connect(kind_, &QComboBox::currentIndexChanged, this, &ExercisePage::changed);
+    connect(open, &QPushButton::clicked, this, &ExercisePage::openFile);
+    connect(try_, &QPushButton::clicked, this, &ExercisePage::tryOut);
+    connect(save_, &QPushButton::clicked, this, &ExercisePage::save);
+    rebuild();
+}
+
+int ExercisePage::kind() const {
+    return kind_->currentData().toInt();
+}
+
+void ExercisePage::changed() {
+    save_->setText(QStringLiteral("З&берегти як вправу %1").arg(kind()));
+    pause_->start();
+}
+
+void ExercisePage::rebuild() {
+    pause_->stop();
+    save_->setText(QStringLiteral("З&берегти як вправу %1").arg(kind()));
+    DraftOptions options;
+    options.kind = kind();
+    if (text_->toPlainText().trimmed().isEmpty())
+        draft_ = Draft{};
+    else
+        draft_ = makeDraft(text_->toPlainText(), options);
+    showDraft();
+}
+
+void ExercisePage::showDraft() {
+    model_->setPairs(draft_.pairs);
+    remarks_->clear();
+    const bool made = !draft_.task.isEmpty();
+    try_->setEnabled(made);
+    save_->setEnabled(made);
+    if (text_->toPlainText().trimmed().isEmpty())
+        summary_->setText(QStringLiteral("Тексту ще немає."));
+    else if (!made)
+        summary_->setText(draft_.problem);
+    else if (draft_.check.good())
+        summary_->setText(
+            QStringLiteral("Усе гаразд: пар у вправі — %1.").arg(draft_.check.shownPairs));
+    else
+        summary_->setText(QStringLiteral("Перевірка знайшла, що виправити: пар, які побачить "
+                                         "учень, — %1.")
+                              .arg(draft_.check.shownPairs));
+}
+
+void ExercisePage::openFile() {
+    const QString name = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Відкрити текст вправи"), QDir::homePath(),
+        QStringLiteral("Текст (*.txt);;Усі файли (*)"));
+    if (name.isEmpty())
+        return;
+    constexpr qint64 Most = qint64(4) << 20;
+    const QFileInfo info(name);
+    QFile file(name);
+    QString why;
+    if (!info.isFile())
+        why = QStringLiteral("це не звичайний файл");
+    else if (info.size() > Most)
+        why = QStringLiteral("файл більший за 4 МБ, а текст вправи набагато коротший");
+    else if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        why = file.errorString();
+    if (!why.isEmpty()) {
+        QMessageBox::warning(
+            this, Title,
+            QStringLiteral("Не вдалося відкрити «%1»: %2. Виберіть інший файл.").arg(name, why));
+        return;
+    }
+    const QByteArray bytes = file.read(Most);
+    Utf8Check utf8;
+    utf8.feed(bytes);
+    text_->setPlainText(utf8.valid() ? QString::fromUtf8(bytes) : fromCp1251(bytes));
+    rebuild();
+}
+
+void ExercisePage::tryOut() {
+    rebuild();
+    if (draft_.task.isEmpty())
+        return;
+    auto dir = std::make_unique<QTemporaryDir>();
+    const QString name = dir->filePath(taskName(kind()));
+    QString error = dir->isValid() ? QString() : dir->errorString();
+    if (error.isEmpty())
+        error = ReplaceFile(name, NewFileMode(), [&](QIODevice &device) {
+            return device.write(draft_.task) == draft_.task.size();
+        });
+    if (!error.isEmpty()) {
+        QMessageBox::critical(this, Title,
+                              QStringLiteral("Не вдалося підготувати теку для спроби (%1): %2. "
+                                             "Звільніть місце на диску й спробуйте ще раз.")
+                                  .arg(QDir::tempPath(), error));
+        return;
+    }
+    auto *trial = new Trial(this, std::move(dir));
+    const QString program = trainerProgram();
+    connect(trial->process(), &QProcess::errorOccurred, this,
+            [this, trial, program](QProcess::ProcessError e) {
+                if (e != QProcess::FailedToStart)
+                    return;
+                QMessageBox::critical(this, Title,
+                                      QStringLiteral("Не вдалося запустити тренажер «%1»: %2. "
+                                                     "Перевстановіть пакет lorvin.")
+                                          .arg(program, trial->process()->errorString()));
+                trial->deleteLater();
+            });
+    trial->process()->start(program, {});
+}
+
+void ExercisePage::save() {
+    rebuild();
+    if (draft_.task.isEmpty())
+        return;
+    const Workplace place = findWorkplace();
+    if (!place.error.isEmpty()) {
+        QMessageBox::critical(this, Title, place.error + QStringLiteral(" Вправу не збережено."));
+        return;
+    }
+    const QString name = QDir(place.folder).filePath(taskName(kind()));
+    const QFileInfo info(name);
+    if (info.isSymLink()) {
+        const auto answer = QMessageBox::question(
+            this, Title,
+            QStringLiteral("«%1» — посилання на «%2». Записати вправу замість посилання? Файл, "
+                           "на який воно веде, лишиться як був.")
+                .arg(name, info.symLinkTarget()));
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+    const QString error = ReplaceFile(name, exerciseFileMode(place), [&](QIODevice &device) {
+        return device.write(draft_.task) == draft_.task.size();
+    });
+    if (!error.isEmpty()) {
+        QMessageBox::critical(this, Title,
+                              QStringLiteral("Не вдалося записати «%1»: %2. Файл лишився, яким "
+                                             "був. Перевірте, чи можна записувати в теку «%3», і "
+                                             "збережіть ще раз.")
+                                  .arg(name, error, place.folder));
+        return;
+    }
+    QMessageBox::information(this, Title,
+                             QStringLiteral("Вправу %1 збережено: «%2». Учні отримають її, коли "
+                                            "наступного разу виберуть цю вправу.")
+                                 .arg(kind())
+                                 .arg(name));
+}

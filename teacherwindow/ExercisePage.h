@@ -1,0 +1,48 @@
+// The exercises tab: the teacher's text becomes an exercise, shown as the pupil will meet it,
+// with the check's remarks; it can be tried in the trainer and saved for the pupils.
+#pragma once
+
+#include "Draft.h"
+
+#include <QWidget>
+
+class PairModel;
+class QComboBox;
+class QLabel;
+class QListView;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+class ExercisePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit ExercisePage(QWidget *parent = nullptr);
+
+    int kind() const;
+    const Draft &draft() const { return draft_; }
+    // Builds the exercise now rather than after the pause in typing.
+    void rebuild();
+
+public slots:
+    void openFile();
+    void tryOut();
+    void save();
+
+private:
+    void changed();
+    void showDraft();
+
+    QPlainTextEdit *text_ = nullptr;
+    QComboBox *kind_ = nullptr;
+    QListView *pairs_ = nullptr;
+    PairModel *model_ = nullptr;
+    QListWidget *remarks_ = nullptr;
+    QLabel *summary_ = nullptr;
+    QPushButton *try_ = nullptr;
+    QPushButton *save_ = nullptr;
+    QPushButton *newTable_ = nullptr;
+    QTimer *pause_ = nullptr;
+    Draft draft_;
+};

@@ -1,0 +1,173 @@
+// The teachers' window as a teacher uses it, headless: a pasted text shown as the pupil will see
+// it, and saved as an exercise into the class folder, whole or not at all.
+#include "ExercisePage.h"
+#include "FileFaults.h"
+#include "Files.h"
+#include "PairModel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QListView>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+QByteArray readAll(const QString &name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+void writeFile(const QString &name, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(name).absolutePath());
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Answers the message boxes that `act` brings up, each with its default button, and returns
+// their texts.
+QStringList answering(const std::function<void()> &act) {
+    QStringList texts;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            texts << box->text();
+            box->defaultButton() ? box->defaultButton()->click() : box->accept();
+        }
+    });
+    timer.start();
+    act();
+    return texts;
+}
+
+// The rows of the pairs' list: "line|correct|faulty".
+QStringList pairRows(const ExercisePage &page) {
+    QStringList rows;
+    const auto *model = page.findChild<QListView *>()->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QModelIndex i = model->index(r, 0);
+        rows << QStringLiteral("%1|%2|%3")
+                    .arg(i.data(PairModel::LineRole).toLongLong())
+                    .arg(i.data(PairModel::CorrectRole).toString(),
+                         i.data(PairModel::FaultyRole).toString());
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestTeacherWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir home_;
+
+private slots:
+    void initTestCase() {
+        // The failing saves are made as an ordinary user, who reads the settings here.
+        QVERIFY(QFile::setPermissions(home_.path(), QFile::permissions(home_.path()) |
+                                                        QFile::ReadOther | QFile::ExeOther));
+        qputenv("HOME", QFile::encodeName(home_.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.filePath(QStringLiteral("config"))));
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(home_.filePath(QStringLiteral("etc"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home_.filePath(QStringLiteral("data"))));
+    }
+
+    void pastedPairs_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("pairs");
+        QTest::addColumn<QByteArray>("task");
+        QTest::newRow("two pairs, LF") << QStringLiteral("Добрий день\nДобий день\nЇжак\nЇжк\n")
+                                       << QStringList{"1|Добрий день|Добий день", "3|Їжак|Їжк"}
+                                       << FileOfLines({"Добрий день", "Добий день", "Їжак", "Їжк"});
+        // The editor's CR LF and a last line without its end.
+        QTest::newRow("CR LF, no last end")
+            << QStringLiteral("Кіт\r\nКит") << QStringList{"1|Кіт|Кит"}
+            << FileOfLines({"Кіт", "Кит"});
+        // An empty line ends the exercise: what follows is not shown.
+        QTest::newRow("stops at an empty line")
+            << QStringLiteral("Один\nОдн\nДва\n\nТри\nТр\n") << QStringList{"1|Один|Одн"}
+            << FileOfLines({"Один", "Одн", "Два", "", "Три", "Тр"});
+        // A character that Windows-1251 lacks gets its stand-in.
+        QTest::newRow("stand-in") << QStringLiteral("П\u02BCять\nПять\n")
+                                  << QStringList{"1|П’ять|Пять"} << FileOfLines({"П’ять", "Пять"});
+    }
+    void pastedPairs() {
+        QFETCH(QString, text);
+        ExercisePage page;
+        page.findChild<QPlainTextEdit *>()->setPlainText(text);
+        page.rebuild();
+        QFETCH(QStringList, pairs);
+        QFETCH(QByteArray, task);
+        QCOMPARE(pairRows(page), pairs);
+        QCOMPARE(page.draft().task, task);
+    }
+
+    // Saved into the class folder that the settings name, under the exercise's name; what was
+    // there before is replaced whole.
+    void saveIntoClassFolder() {
+        QTemporaryDir room;
+        writeFile(home_.filePath(QStringLiteral("etc/lorvin/lorvin.conf")),
+                  "[class]\nfolder=" + QFile::encodeName(room.path()) + "\n");
+        writeFile(room.filePath(QStringLiteral("correct3.txt")), "old\r\nold\r\n");
+        ExercisePage page;
+        page.findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("Ґанок\nГанок\n"));
+        auto *kind = page.findChild<QComboBox *>();
+        kind->setCurrentIndex(2);
+        const QStringList said = answering([&] { page.save(); });
+        QCOMPARE(readAll(room.filePath(QStringLiteral("correct3.txt"))),
+                 FileOfLines({"Ґанок", "Ганок"}));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].contains(room.filePath(QStringLiteral("correct3.txt"))),
+                 qPrintable(said[0]));
+        QVERIFY(QFile::remove(home_.filePath(QStringLiteral("etc/lorvin/lorvin.conf"))));
+    }
+
+    // A failed save says which file and what to do, and leaves nothing half-written.
+    void saveFails_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("class folder not writable") << QStringLiteral("read-only");
+        QTest::newRow("exercise name is a folder") << QStringLiteral("folder");
+    }
+    void saveFails() {
+        QFETCH(QString, fault);
+        QTemporaryDir room;
+        writeFile(home_.filePath(QStringLiteral("etc/lorvin/lorvin.conf")),
+                  "[class]\nfolder=" + QFile::encodeName(room.path()) + "\n");
+        const QString task = room.filePath(QStringLiteral("correct1.txt"));
+        if (fault == QStringLiteral("folder"))
+            writeFile(task + QStringLiteral("/inside"), "kept");
+        const auto readable =
+            QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(room.path(), fault == QStringLiteral("read-only")
+                                                       ? readable
+                                                       : readable | QFile::WriteOther));
+        ExercisePage page;
+        page.findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("Кіт\nКит\n"));
+        QStringList said;
+        {
+            Unprivileged nobody;
+            said = answering([&] { page.save(); });
+        }
+        QCOMPARE(said.size(), 1);
+        const QString expected = fault == QStringLiteral("folder") ? task : room.path();
+        QVERIFY2(said[0].contains(expected), qPrintable(said[0]));
+        QVERIFY2(said[0].contains(QStringLiteral("Вправу не збережено")) ||
+                     said[0].contains(QStringLiteral("Файл лишився, яким був")),
+                 qPrintable(said[0]));
+        QCOMPARE(QDir(room.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList());
+        QCOMPARE(readAll(task + QStringLiteral("/inside")),
+                 fault == QStringLiteral("folder") ? QByteArray("kept") : QByteArray("(missing)"));
+        QFile::setPermissions(room.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(QFile::remove(home_.filePath(QStringLiteral("etc/lorvin/lorvin.conf"))));
+    }
+};
+
+QTEST_MAIN(TestTeacherWindow)
+#include "test_teacherwindow.moc"
