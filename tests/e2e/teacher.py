@@ -1,0 +1,189 @@
+#!/usr/bin/python3
+"""End-to-end scenarios of the teachers' window, lorvin-teacher, beside the trainer it publishes
+for: a teacher's text becomes an exercise in the class folder, which a pupil's trainer then runs.
+
+    teacher.py --program PATH [--artifacts DIR] SCENARIO...
+    teacher.py --list
+
+PATH is the trainer; the teachers' window lies beside it, as installed. Same command line and
+exit codes as scenarios.py, whose session runner this uses.
+"""
+
+import os
+import subprocess
+import sys
+
+import harness
+import scenarios
+from harness import check, check_equal, parse_results, stop_process, wait_until
+from scenarios import choose_and_start, name_dialog_enter, scenario
+
+CAPTION = "LORVIN — учителю"
+
+
+class Teacher:
+    """The teachers' window, run in the session with the settings given, read through AT-SPI."""
+
+    def __init__(self, session, env):
+        self.session = session
+        self.index = len(session.programs) + 1
+        self.log_path = os.path.join(session.root, f"teacher{self.index}.log")
+        program = os.path.join(os.path.dirname(session.program_path), "lorvin-teacher")
+        full_env = dict(session.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        full_env.update(env)
+        with open(self.log_path, "wb") as log:
+            self.process = subprocess.Popen([program], cwd=session.root, env=full_env,
+                                            stdin=subprocess.DEVNULL, stdout=log,
+                                            stderr=subprocess.STDOUT)
+        session.programs.append(self)
+        desktop = session.Atspi.get_desktop(0)
+
+        def application():
+            check(self.process.poll() is None,
+                  f"lorvin-teacher ended with exit code {self.process.poll()}")
+            for i in range(desktop.get_child_count()):
+                app = desktop.get_child_at_index(i)
+                if app is not None and app.get_process_id() == self.process.pid:
+                    screen = harness.Screen(session.Atspi, app)
+                    if screen.window(CAPTION) is not None:
+                        return screen
+            return None
+
+        self.screen = wait_until(application, "the teachers' window on the accessibility bus",
+                                 timeout=harness.START_TIMEOUT)
+        self.window = self.screen.window(CAPTION)
+        self.window_id = session.window_id(CAPTION)
+
+    def stop(self):
+        stop_process(self.process)
+
+    def close(self):
+        """Closes the window by its close box; the program ends."""
+        self.session.xlib.request_close(self.window_id)
+        try:
+            check_equal(self.process.wait(timeout=harness.STEP_TIMEOUT), 0,
+                        "lorvin-teacher's exit code")
+        except subprocess.TimeoutExpired:
+            raise harness.TestFailure("lorvin-teacher did not end on its close box")
+
+    def find(self, role, name):
+        node = wait_until(lambda: self.screen.find(getattr(self.session.Atspi.Role, role),
+                                                   name=name, root=self.window),
+                          f"{role.lower()} {name!r} in the teachers' window")
+        return node
+
+    def click(self, node):
+        x, y, w, h = self.screen.extents(node)
+        self.session.xdotool("mousemove", x + w // 2, y + h // 2, "click", "1")
+
+    def focus(self, node):
+        """Moves the focus to a control with Tab, as a teacher at the keyboard does."""
+        for _ in range(20):
+            if self.screen.focused(node):
+                return
+            self.session.key("Tab")
+        wait_until(lambda: self.screen.focused(node), f"the focus on {node.get_name()!r}")
+
+    def paste(self, field_name, text):
+        """Pastes text into a field, as copied from another program."""
+        field = self.find("TEXT", field_name)
+        self.session.set_clipboard(text)
+        self.click(field)
+        wait_until(lambda: self.screen.focused(field), f"the focus in {field_name!r}")
+        self.session.key("ctrl+v")
+        wait_until(lambda: self.screen.text(field) == text, f"the pasted text in {field_name!r}")
+
+    def choose(self, item):
+        """Chooses an item of a drop-down list by keyboard: the arrows move through it. A
+        drop-down list is named by its choice: it is found by its items."""
+        combo = self.find("LIST_ITEM", item).get_parent().get_parent()
+        check_equal(combo.get_role(), self.session.Atspi.Role.COMBO_BOX, f"what holds {item!r}")
+        self.focus(combo)
+        for _ in range(10):
+            if combo.get_name() == item:
+                return
+            before = combo.get_name()
+            self.session.key("Down")
+            wait_until(lambda: combo.get_name() != before, f"the choice to move on to {item!r}")
+        check_equal(combo.get_name(), item, "the choice")
+
+    def press(self, button_name):
+        button = self.find("PUSH_BUTTON", button_name)
+        wait_until(lambda: self.screen.enabled(button), f"the button {button_name!r} enabled")
+        self.focus(button)
+        self.session.key("space")
+
+    def message_box(self):
+        """The message box on screen: its text; answered with Enter (its default button)."""
+        Role = self.session.Atspi.Role
+
+        def box():
+            for w in self.screen.windows():
+                if w is not None and w.get_role() == Role.ALERT and self.screen.showing(w):
+                    return w
+            return None
+
+        found = wait_until(box, "a message box of the teachers' window")
+        texts = [n.get_name() for n in self.screen.find_all(Role.LABEL, found) if n.get_name()]
+        self.session.key("Return")
+        wait_until(lambda: box() is None, "the message box to close")
+        return texts
+
+
+def class_settings(session, folder):
+    """System-wide settings that name the class folder, as an administrator writes them."""
+    etc = os.path.join(session.root, "etc")
+    os.makedirs(os.path.join(etc, "lorvin"), exist_ok=True)
+    with open(os.path.join(etc, "lorvin", "lorvin.conf"), "w") as f:
+        f.write(f'[class]\nfolder="{folder}"\n')
+    home = os.path.join(session.root, "home")
+    os.makedirs(home, exist_ok=True)
+    return {"XDG_CONFIG_DIRS": etc, "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_DATA_HOME": os.path.join(home, ".local", "share")}
+
+
+def task_pairs(data):
+    """The pairs of a task file as the trainer reads it: Windows-1251, CR LF."""
+    lines = data.decode("cp1251").split("\r\n")
+    check_equal(lines[-1], "", "end of the task file")
+    lines = lines[:-1]
+    return list(zip(lines[0::2], lines[1::2]))
+
+
+@scenario
+def publish_exercise(session):
+    """A pasted text becomes exercise 3 in the class folder; a pupil's trainer, open there
+    already, runs it to the end and keeps the pupil's score in that folder's table."""
+    pupil = session.start({}).wait_window()
+    teacher = Teacher(session, class_settings(session, pupil.folder))
+    text = "Ґава сіла на гілку.\nГава сіла на гiлку.\nЄнот і їжак.\nЕнот і їжак.\n"
+    teacher.paste("Текст вправи", text)
+    teacher.choose("3 — Замінити неправильний")
+    teacher.press("Зберегти як вправу 3")
+    said = teacher.message_box()
+    task = os.path.join(pupil.folder, "correct3.txt")
+    check(any(task in t for t in said), f"the message names {task}: {said}")
+    pairs = task_pairs(pupil.file("correct3.txt"))
+    check_equal(pairs, [("Ґава сіла на гілку.", "Гава сіла на гiлку."),
+                        ("Єнот і їжак.", "Енот і їжак.")], "pairs saved")
+
+    teacher.close()
+
+    # The pupil corrects each line by typing it anew.
+    choose_and_start(pupil, "But3rd")
+    for correct, faulty in pairs:
+        pupil.wait_text("Edit1", correct)
+        pupil.wait_text("Edit2", faulty)
+        session.key("End", *["BackSpace"] * len(faulty))
+        pupil.wait_text("Edit2", "")
+        session.type_text(correct)
+        pupil.wait_text("Edit2", correct)
+        session.key("Return")
+    name_dialog_enter(pupil, "Оля")
+    pupil.wait_hidden("Edit1", "Edit2")
+    check_equal(pupil.percent(), 100, "gauge at the end")
+    check_equal(parse_results(pupil.file("res3.dat"))[0][0], "Оля", "the pupil's entry")
+
+
+if __name__ == "__main__":
+    sys.exit(scenarios.main())
