@@ -12,6 +12,7 @@
 #include "KeyEdit.h"
 #include "Placement.h"
 #include "Services.h"
+#include "TaskLine.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -113,7 +114,7 @@ void TForm1::SetUpAppearance() {
                    Qt::WindowCloseButtonHint);
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
 
-    ui->Edit1->setFont(pixelFont(QStringLiteral("Arial"), 21));
+    ui->Edit1->setFont(controls::taskLineFont());
     ui->Edit2->setFont(ui->Edit1->font());
     SetTextColor(ui->Edit1, Qt::red);
 

@@ -1,57 +1,49 @@
 #include "TaskCheck.h"
 
+#include "Alignment.h"
+#include "BoundedRead.h"
 #include "ByteScan.h"
 #include "ErrorText.h"
 #include "TextFile.h"
 
-#include <QFileInfo>
-
+#include <algorithm>
 #include <cerrno>
 
-#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+using Kind = TaskRemark::Kind;
+
 constexpr char CR = '\r';
 constexpr char LF = '\n';
 
-template <typename T> void keep(std::vector<T> &kept, qint64 &count, T value) {
-    if (kept.size() < KeptFindings)
-        kept.push_back(std::move(value));
-    ++count;
-}
-
-// Why the trainer cannot open the file: the same open as its reader's, asked for its reason.
-void whyNotOpened(const QString &fileName, TaskCheck &check) {
-    const int fd = ::open(QFile::encodeName(fileName).constData(),
-                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        check.openError = systemErrorText(errno);
-        return;
+class Remarks {
+public:
+    explicit Remarks(TaskCheck &check) : check_(check) {}
+    void add(TaskRemark remark) {
+        if (kept_[remark.kind]++ < qint64(KeptRemarks))
+            check_.remarks.push_back(remark);
+        else
+            ++check_.notKept[remark.kind];
     }
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
-        check.regular = false;
-        check.openError = S_ISDIR(st.st_mode)
-                              ? QStringLiteral("це каталог, а не файл")
-                              : QStringLiteral("це не звичайний файл (канал, пристрій чи сокет)");
-    } else {
-        check.openError = systemErrorText(errno);
-    }
-    ::close(fd);
-}
 
-// The line ends as they are in the file, and the start of the file.
-void countLineEnds(LineReader &reader, TaskCheck &check, qint64 &textBytes) {
+private:
+    TaskCheck &check_;
+    std::map<Kind, qint64> kept_;
+};
+
+// The line ends as they are in the file; whether it starts as UTF-16 does; the bytes of its text.
+qint64 countLineEnds(LineReader &reader, TaskCheck &check, bool &utf16) {
     qint64 offset = 0;
     qint64 pendingCr = -1; // a CR whose follower is not known yet
     bool first = true;
     for (QByteArrayView chunk = reader.readChunk(); !chunk.isEmpty(); chunk = reader.readChunk()) {
         if (first) {
             first = false;
-            check.utf16 = chunk.startsWith("\xFF\xFE") || chunk.startsWith("\xFE\xFF");
+            utf16 = chunk.startsWith("\xFF\xFE") || chunk.startsWith("\xFE\xFF");
         }
         const char *begin = chunk.data();
         bytescan::forEachOf(begin, begin + chunk.size(), CR, LF, [&](const char *at) {
@@ -74,15 +66,50 @@ void countLineEnds(LineReader &reader, TaskCheck &check, qint64 &textBytes) {
     }
     if (pendingCr >= 0)
         ++check.loneCr;
-    textBytes = offset;
+    return offset;
 }
+
+// What the pupil meets in one shown line, and in a pair what they have to type.
+class LineLook {
+public:
+    LineLook(const CheckTools &tools, Remarks &remarks) : tools_(tools), remarks_(remarks) {}
+
+    void line(qint64 number, const QString &text) {
+        if (!tools_.width || text.isEmpty())
+            return;
+        const int width = tools_.width(text);
+        if (width > tools_.room)
+            remarks_.add({Kind::TooWide, number, 0, 0,
+                          charactersTooMany(text, tools_.room, tools_.width), width});
+    }
+
+    // The correct line's characters that no layout types, where the faulty line does not give
+    // them: those the pupil would have to type.
+    void pair(qint64 number, const QString &correct, const QString &faulty) {
+        if (!tools_.typable)
+            return;
+        const QSet<char32_t> &typable = *tools_.typable;
+        const auto untypable = [&](char32_t c) { return c != U'\n' && !typable.contains(c); };
+        const std::u32string target = codePoints(correct);
+        if (std::none_of(target.begin(), target.end(), untypable))
+            return;
+        const std::vector<bool> kept = keptFrom(codePoints(faulty), target, untypable);
+        for (std::size_t i = 0; i < target.size(); ++i)
+            if (!kept[i] && untypable(target[i]))
+                remarks_.add({Kind::Untypable, number, qint64(i) + 1, target[i]});
+    }
+
+private:
+    const CheckTools &tools_;
+    Remarks &remarks_;
+};
 
 // The pairs as a run takes them: the first always; from the second on, until a pair with an
 // empty or missing line, after which nothing is shown.
 class Pairs {
 public:
-    Pairs(TaskCheck &check, const std::function<void(qint64, const QString &)> &shownLine)
-        : check_(check), shownLine_(shownLine) {}
+    Pairs(TaskCheck &check, Remarks &remarks, LineLook &look)
+        : check_(check), remarks_(remarks), look_(look) {}
 
     void line(qint64 number, const QString &text) {
         if (number % 2 == 1) {
@@ -98,6 +125,8 @@ public:
             pair(nullptr, correctLine_ + 1);
         if (check_.stop && check_.stop->unreadLines == 0)
             check_.stop.reset();
+        if (check_.stop)
+            remarks_.add({Kind::Stop, check_.stop->line, 0, 0, check_.stop->unreadLines});
     }
 
 private:
@@ -121,14 +150,14 @@ private:
             return;
         }
         ++check_.shownPairs;
-        if (!whole)
-            check_.firstPairEmpty = true;
+        if (!whole && check_.lines > 0)
+            remarks_.add({Kind::FirstPairEmpty, correct_.isEmpty() ? correctLine_ : faultyLine});
         if (faulty && *faulty == correct_ && whole)
-            keep(check_.sameLines, check_.sameLinesCount, correctLine_);
-        if (shownLine_) {
-            shownLine_(correctLine_, correct_);
-            if (faulty)
-                shownLine_(faultyLine, *faulty);
+            remarks_.add({Kind::SameLines, correctLine_});
+        look_.line(correctLine_, correct_);
+        if (faulty) {
+            look_.line(faultyLine, *faulty);
+            look_.pair(correctLine_, correct_, *faulty);
         }
     }
     void unread(qint64 number, const QString &text) {
@@ -141,37 +170,33 @@ private:
     }
 
     TaskCheck &check_;
-    const std::function<void(qint64, const QString &)> &shownLine_;
+    Remarks &remarks_;
+    LineLook &look_;
     QString correct_;
     qint64 correctLine_ = 0;
     bool pending_ = false;
     qint64 index_ = 0;
 };
 
-} // namespace
-
-bool TaskCheck::good() const {
-    return opened && openError.isEmpty() && !utf16 && lines > 0 && lfInsideCount == 0 &&
-           badUtf8Count == 0 && !firstPairEmpty && !stop && sameLinesCount == 0 &&
-           tooLongCount == 0 && !bytesAfterEnd;
-}
-
-TaskCheck checkTask(const QString &fileName,
-                    const std::function<void(qint64 line, const QString &text)> &shownLine) {
+TaskCheck checkOpened(int handle, qint64 size, const CheckTools &tools) {
     TaskCheck check;
-    LineReader reader(fileName);
-    if (!reader.open()) {
-        whyNotOpened(fileName, check);
+    check.room = tools.room;
+    check.measured = bool(tools.width);
+    check.typed = tools.typable.has_value();
+    LineReader reader(QString{});
+    if (!reader.open(handle)) {
+        check.openError = systemErrorText(errno);
         return check;
     }
     check.opened = true;
+    Remarks remarks(check);
 
-    qint64 textBytes = 0;
-    countLineEnds(reader, check, textBytes);
-    const qint64 size = QFileInfo(fileName).size();
-    // A 26 as the file's last byte is the end mark of old editors, and hides nothing.
-    if (textBytes + 1 < size)
-        check.bytesAfterEnd = size - textBytes - 1;
+    bool utf16 = false;
+    const qint64 textBytes = countLineEnds(reader, check, utf16);
+    if (utf16) {
+        remarks.add({Kind::Utf16});
+        return check;
+    }
 
     // The format exactly as Start finds it.
     reader.rewind();
@@ -179,7 +204,8 @@ TaskCheck checkTask(const QString &fileName,
     reader.rewind();
     startText(reader, check.format);
 
-    Pairs pairs(check, shownLine);
+    LineLook look(tools, remarks);
+    Pairs pairs(check, remarks, look);
     while (!reader.atEnd()) {
         qint64 length = 0;
         const QByteArray bytes = reader.readLine(MaxLineLength, check.format.utf8, &length);
@@ -190,20 +216,83 @@ TaskCheck checkTask(const QString &fileName,
             Utf8Check utf8;
             utf8.feed(bytes);
             if (!utf8.valid())
-                keep(check.badUtf8, check.badUtf8Count, number);
+                remarks.add({Kind::BadUtf8, number});
         } else {
             text = fromCp1251(bytes);
         }
         if (length > MaxLineLength)
-            keep(check.tooLong, check.tooLongCount, std::pair{number, length});
+            remarks.add({Kind::TooLong, number, 0, 0, length});
         if (!check.format.lfLines && text.contains(QChar(LF)))
-            keep(check.lfInside, check.lfInsideCount, number);
+            remarks.add({Kind::LfInside, number});
         pairs.line(number, text);
     }
+    if (check.lines == 0)
+        remarks.add({Kind::Empty});
     pairs.end();
-    check.endOfTextLine = check.lines;
-    if (reader.failed())
+    // A 26 as the file's last byte is the end mark of old editors, and hides nothing.
+    if (textBytes + 1 < size)
+        remarks.add({Kind::TextAfterEnd, check.lines, 0, 0, size - textBytes - 1});
+    if (reader.failed()) {
         check.openError = reader.errorText();
+        remarks.add({Kind::ReadFailed, check.lines});
+    }
     reader.close();
+    std::stable_sort(check.remarks.begin(), check.remarks.end(),
+                     [](const TaskRemark &a, const TaskRemark &b) { return a.line < b.line; });
     return check;
+}
+
+} // namespace
+
+qint64 charactersTooMany(const QString &text, int room,
+                         const std::function<int(const QString &)> &width) {
+    const std::u32string chars = codePoints(text);
+    // The longest start that fits: widths grow with the text.
+    std::size_t fits = 0;
+    std::size_t over = chars.size();
+    while (over - fits > 1) {
+        const std::size_t mid = (fits + over) / 2;
+        const QString start = QString::fromUcs4(chars.data(), qsizetype(mid));
+        (width(start) <= room ? fits : over) = mid;
+    }
+    return qint64(chars.size() - fits);
+}
+
+TaskCheck checkTask(const QString &fileName, const CheckTools &tools) {
+    QString error;
+    qint64 size = 0;
+    bool irregular = false;
+    const int fd = openRegularInput(fileName, &error, &size, &irregular);
+    if (fd >= 0 && size > MostTaskBytes) {
+        ::close(fd);
+        error = tooBigText(MostTaskBytes);
+    }
+    if (fd < 0 || !error.isEmpty()) {
+        TaskCheck check;
+        check.openError = error;
+        check.regular = !irregular;
+        return check;
+    }
+    return checkOpened(fd, size, tools);
+}
+
+TaskCheck checkTaskBytes(const QByteArray &bytes, const CheckTools &tools) {
+    const int fd = ::memfd_create("task", MFD_CLOEXEC);
+    TaskCheck check;
+    if (fd < 0) {
+        check.openError = systemErrorText(errno);
+        return check;
+    }
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n <= 0) {
+            check.openError = systemErrorText(errno);
+            ::close(fd);
+            return check;
+        }
+        written += n;
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    return checkOpened(fd, bytes.size(), tools);
 }

@@ -1,6 +1,8 @@
 // The room of the edit line as the teachers' command measures it (KeyEdit::textRoom and
 // textWidth) against what the line itself does: a text that fits is drawn unscrolled with the
-// caret at its end; one pixel more and the line scrolls.
+// caret at its end; one pixel more and the line scrolls. The window's two lines measure as the
+// task line the teachers' tools measure in.
+#include "TaskLine.h"
 #include "WindowFixture.h"
 
 namespace {
@@ -28,6 +30,7 @@ class TestFieldWidth : public QObject {
     Q_OBJECT
 private slots:
     void roomIsWhereTheLineScrolls();
+    void windowLinesAreTheTaskLine();
 };
 
 void TestFieldWidth::roomIsWhereTheLineScrolls() {
@@ -63,5 +66,23 @@ void TestFieldWidth::roomIsWhereTheLineScrolls() {
     // The test means something only if both sides of the edge were met.
     QVERIFY(widths.contains(room) && widths.contains(room + 1));
 }
+
+void TestFieldWidth::windowLinesAreTheTaskLine() {
+    WindowFixture w;
+    w.task(1, {QStringLiteral("a"), QStringLiteral("b")});
+    w.start();
+    const auto line = controls::makeTaskLine();
+    const QStringList texts{QStringLiteral("Восени ліс у золотому вбранні, а під ногами шелестить"),
+                            QStringLiteral("Пʼять «учнів» — ҐЇЄ WMW iiii ... ,,,"),
+                            QStringLiteral(" ")};
+    for (controls::KeyEdit *edit : {w.edit1(), w.edit2()}) {
+        QCOMPARE(edit->size(), controls::TaskLineSize);
+        QCOMPARE(edit->font(), controls::taskLineFont());
+        QCOMPARE(edit->textRoom(), line->textRoom());
+        for (const QString &text : texts)
+            QCOMPARE(edit->textWidth(text), line->textWidth(text));
+    }
+}
+
 QTEST_MAIN(TestFieldWidth)
 #include "test_fieldwidth.moc"

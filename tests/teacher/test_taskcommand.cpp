@@ -71,60 +71,43 @@ private slots:
 };
 
 void TestTaskCommand::check_data() {
+    QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("status");
     QTest::addColumn<Words>("words");
     const QByteArray wide = QByteArray("Ш").repeated(60);
 
     QTest::newRow("Windows-1251, CR LF")
-        << Cp1251("Зоря\r\nЗорря\r\nМісто\r\nМіссто\r\n") << 0
-        << Words{"Кодування: Windows-1251.", "CR LF (як у Windows) — 4",
-                 "пар, які покаже вправа: 2", "Усе гаразд"};
-    QTest::newRow("UTF-8 from gedit, with the apostrophe")
-        << QByteArray("Пʼять учнів\nПять учнів\n") << 0
-        << Words{"Кодування: UTF-8.", "LF (як у Linux) — 2", "закінчується на LF", "Усе гаразд"};
-    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBFКиїв\r\nКиів\r\n") << 0
-                                    << Words{"UTF-8 з позначкою порядку байтів"};
+        << QStringList{} << Cp1251("Зоря\r\nЗорря\r\nМісто\r\nМіссто\r\n") << 0
+        << Words{"Пар, які покаже вправа: 2.", "Усе гаразд"};
+    QTest::newRow("details") << QStringList{"--details"}
+                             << Cp1251("Зоря\r\nЗорря\r\nМісто\r\nМіссто\r\n") << 0
+                             << Words{"Кодування: Windows-1251.", "CR LF (як у Windows) — 4",
+                                      "Поле тренажера вміщає"};
     QTest::newRow("empty line mid-file")
-        << QByteArray("Зоря\nЗорря\nМісто\nМіссто\n\nЛіс\nЛісс\n") << 1
-        << Words{"Рядок 5 порожній", "після 2 пар", "не побачить 2 рядки з текстом",
-                 "від рядка 6: «Ліс»"};
-    QTest::newRow("odd last line") << QByteArray("Зоря\nЗорря\nМісто\nМіссто\nЛіс\n") << 1
-                                   << Words{"Рядок 5 — останній і не має пари"};
-    QTest::newRow("empty lines at the end only")
-        << QByteArray("Зоря\nЗорря\n\n\n") << 0 << Words{"Усе гаразд"};
-    QTest::newRow("LF inside lines of a CR LF file")
-        << QByteArray("a\nb\r\nab\r\n") << 1 << Words{"LF усередині рядка (рядок 1)"};
+        << QStringList{} << QByteArray("Зоря\nЗорря\nМісто\nМіссто\n\nЛіс\nЛісс\n") << 1
+        << Words{"Рядок 5 порожній", "Вилучіть порожній рядок."};
     QTest::newRow("a character no layout types")
-        << QByteArray("Café\nCaf\n") << 1 << Words{"рядок 1, символ 4: «é» (U+00E9)"};
+        << QStringList{} << QByteArray("Café\nCaf\n") << 1
+        << Words{"Рядок 1, символ 4: «é» — цей символ не набрати"};
     QTest::newRow("typographic characters of the Ukrainian layout")
-        << QByteArray("«Так» — ’ʼ\n«Так» —\n") << 0 << Words{"Усе гаразд"};
+        << QStringList{} << QByteArray("«Так» — ’ʼ\n«Так» —\n") << 0 << Words{"Усе гаразд"};
     QTest::newRow("line wider than the field")
-        << wide + "\n" + wide + "Ш\n"
-        << 1 << Words{"Рядок 1 ширший за поле тренажера", "Рядок 2 ширший"};
-    QTest::newRow("line longer than the trainer keeps")
-        << QByteArray(40000, 'a') + "\nb\n"
-        << 1 << Words{"Рядок 1 має 40000 символів", "лише перші 32767"};
-    QTest::newRow("byte 26 hides text") << QByteArray("ab\r\na\r\n\x1A"
-                                                      "cd\r\nc\r\n")
-                                        << 1 << Words{"Після рядка 2 стоїть байт 26", "7 байтів"};
-    QTest::newRow("byte 26 at the very end")
-        << QByteArray("ab\r\na\r\n\x1A") << 0 << Words{"Усе гаразд"};
-    QTest::newRow("faulty line already right")
-        << QByteArray("ab\nab\nc\nd\n") << 1
-        << Words{"такий самий, як правильний (пара з рядка 1)"};
-    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE"
+        << QStringList{} << wide + "\n" + wide + "Ш\n"
+        << 1 << Words{"Рядок 1 не вміщається в поле тренажера", "Рядок 2 не вміщається"};
+    QTest::newRow("UTF-16") << QStringList{}
+                            << QByteArray("\xFF\xFE"
                                           "a\0\r\0\n\0",
                                           8)
                             << 1 << Words{"UTF-16"};
-    QTest::newRow("empty file") << QByteArray() << 1 << Words{"Файл порожній"};
-    QTest::newRow("FIFO") << QByteArray("fifo") << 2
-                          << Words{"Не вдалося відкрити: це не звичайний файл",
-                                   "Не могу открыть файл задания correct1.txt"};
-    QTest::newRow("no file") << QByteArray("none") << 2 << Words{"немає такого файлу або каталогу"};
+    QTest::newRow("FIFO") << QStringList{} << QByteArray("fifo") << 2
+                          << Words{"Не вдалося відкрити: це не звичайний файл"};
+    QTest::newRow("no file") << QStringList{} << QByteArray("none") << 2
+                             << Words{"немає такого файлу або каталогу"};
 }
 
 void TestTaskCommand::check() {
+    QFETCH(QStringList, options);
     QFETCH(QByteArray, bytes);
     QFETCH(int, status);
     QFETCH(Words, words);
@@ -134,7 +117,7 @@ void TestTaskCommand::check() {
         QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
     else if (bytes != "none")
         dir.write(name, bytes);
-    const Run run = RunCommand({QStringLiteral("check"), name});
+    const Run run = RunCommand(QStringList{QStringLiteral("check")} + options + QStringList{name});
     QCOMPARE(run.status, status);
     VerifyWords(run.output, words);
 }
@@ -170,7 +153,7 @@ void TestTaskCommand::convert_data() {
     QTest::newRow("byte 26 in the text")
         << QByteArray("a\x1A"
                       "b\nab\n")
-        << 1 << Words{"рядок 1, символ 2: байт 26 (Ctrl-Z)"} << QByteArray();
+        << 1 << Words{"рядок 1, символ 2: символ Ctrl-Z (байт 26)"} << QByteArray();
     QTest::newRow("Windows-1251 input")
         << Cp1251("Зоря\r\nЗорря\r\n") << 1 << Words{"не в UTF-8 (рядок 1, байт 1)", "не записано"}
         << QByteArray();

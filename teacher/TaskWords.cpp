@@ -1,0 +1,268 @@
+#include "TaskWords.h"
+
+namespace {
+
+using Kind = TaskRemark::Kind;
+
+QString codeOf(char32_t c) {
+    return QStringLiteral("U+") +
+           QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QString excerpt(const QString &text) {
+    constexpr qsizetype Most = 40;
+    return text.size() <= Most ? text : text.left(Most) + QStringLiteral("…");
+}
+
+QString lineWord(const TaskRemark &r) {
+    return r.column ? QStringLiteral("Рядок %1, символ %2").arg(r.line).arg(r.column)
+                    : QStringLiteral("Рядок %1").arg(r.line);
+}
+
+QString encodingOf(const TaskCheck &c) {
+    if (c.format.bom)
+        return QStringLiteral("UTF-8 з позначкою порядку байтів (BOM)");
+    if (c.format.utf8)
+        return QStringLiteral("UTF-8");
+    return QStringLiteral("Windows-1251");
+}
+
+QString lineEndsOf(const TaskCheck &c) {
+    QStringList found;
+    if (c.crLf)
+        found << QStringLiteral("CR LF (як у Windows) — %1").arg(c.crLf);
+    if (c.loneLf)
+        found << QStringLiteral("LF (як у Linux) — %1").arg(c.loneLf);
+    if (c.loneCr)
+        found << QStringLiteral("окремий CR — %1").arg(c.loneCr);
+    if (found.isEmpty())
+        return QStringLiteral("немає (один рядок)");
+    return found.join(QStringLiteral("; "));
+}
+
+// The same remark for the lines left out of the list.
+QString moreText(Kind kind, qint64 more) {
+    const QString n = QString::number(more);
+    switch (kind) {
+    case Kind::TooWide:
+        return QStringLiteral("Інших рядків, ширших за поле: %1.").arg(n);
+    case Kind::Untypable:
+        return QStringLiteral("Інших символів, яких не набрати: %1.").arg(n);
+    case Kind::TooLong:
+        return QStringLiteral("Інших задовгих рядків: %1.").arg(n);
+    case Kind::SameLines:
+        return QStringLiteral("Інших пар без помилок: %1.").arg(n);
+    default:
+        return QStringLiteral("Інших таких зауважень: %1.").arg(n);
+    }
+}
+
+} // namespace
+
+QString plural(qint64 n, const char *one, const char *few, const char *many) {
+    const qint64 tens = n % 100;
+    const qint64 units = n % 10;
+    const char *word = tens >= 11 && tens <= 14   ? many
+                       : units == 1               ? one
+                       : units >= 2 && units <= 4 ? few
+                                                  : many;
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(word));
+}
+
+QString shownAs(char32_t c) {
+    switch (c) {
+    case 0x09:
+        return QStringLiteral("табуляція (%1)").arg(codeOf(c));
+    case 0x0A:
+        return QStringLiteral("LF (%1)").arg(codeOf(c));
+    case 0xA0:
+        return QStringLiteral("нерозривний пробіл (%1)").arg(codeOf(c));
+    case 0xAD:
+        return QStringLiteral("м'який перенос (%1)").arg(codeOf(c));
+    default:
+        break;
+    }
+    const QString text = QString::fromUcs4(&c, 1);
+    if (c < 0x20 || c == 0x7F || !QChar::isPrint(c) || (c >= 0x80 && c < 0xA0))
+        return QStringLiteral("невидимий символ %1").arg(codeOf(c));
+    if (QChar::category(c) == QChar::Mark_NonSpacing)
+        return QStringLiteral("знак над літерою %1").arg(codeOf(c));
+    return QStringLiteral("«%1» (%2)").arg(text, codeOf(c));
+}
+
+QString remarkText(const TaskRemark &r, const TaskCheck &c, bool details) {
+    switch (r.kind) {
+    case Kind::ReadFailed:
+        return QStringLiteral("Файл не вдалося дочитати: %1. Скопіюйте його ще раз.")
+            .arg(c.openError);
+    case Kind::Empty:
+        return QStringLiteral("Файл порожній: вправа закінчиться з першою ж клавішею. Напишіть "
+                              "у нього пари рядків.");
+    case Kind::Utf16:
+        return QStringLiteral("Файл збережено в UTF-16: тренажер покаже з нього незрозумілі "
+                              "символи. Перетворіть його командою lorvin-task convert.");
+    case Kind::TextAfterEnd:
+        return QStringLiteral("Після рядка %1 стоїть символ Ctrl-Z: решту файлу%2 тренажер не "
+                              "прочитає. Вилучіть цей символ.")
+            .arg(r.line)
+            .arg(details ? QStringLiteral(" (%1 після байта 26)")
+                               .arg(plural(r.amount, "байт", "байти", "байтів"))
+                         : QString());
+    case Kind::FirstPairEmpty:
+        return QStringLiteral("%1 порожній або відсутній, а це перша пара: тренажер покаже її "
+                              "як є. Допишіть рядок.")
+            .arg(lineWord(r));
+    case Kind::Stop: {
+        const TaskCheck::Stop &s = *c.stop;
+        if (s.missing && s.unreadLines == 1)
+            return QStringLiteral("Рядок %1 — останній і не має пари: тренажер його не покаже. "
+                                  "Допишіть під ним рядок з помилками або вилучіть його.")
+                .arg(s.line);
+        QString text = s.missing ? QStringLiteral("Рядок %1 — останній і не має пари.").arg(s.line)
+                                 : QStringLiteral("Рядок %1 порожній: вправа закінчиться на "
+                                                  "ньому, після %2.")
+                                       .arg(s.line)
+                                       .arg(plural(c.shownPairs, "пари", "пар", "пар"));
+        text += QStringLiteral(" Учень не побачить %1 з текстом, від рядка %2: «%3». ")
+                    .arg(plural(s.unreadLines, "рядок", "рядки", "рядків"))
+                    .arg(s.firstUnread)
+                    .arg(excerpt(s.firstUnreadText));
+        text += s.missing ? QStringLiteral("Допишіть рядок з помилками під останнім.")
+                          : QStringLiteral("Вилучіть порожній рядок.");
+        return text;
+    }
+    case Kind::LfInside:
+        return QStringLiteral("%1: тут у файлі кінець рядка, якого тренажер не побачить (у файлі "
+                              "змішано кінці рядків Windows і Linux), тож покаже два рядки як "
+                              "один. Перетворіть файл командою lorvin-task convert.")
+            .arg(lineWord(r));
+    case Kind::BadUtf8:
+        return QStringLiteral("%1: тут є байти, що не є текстом UTF-8, і учень побачить замість "
+                              "них «\uFFFD». Збережіть файл в UTF-8 ще раз.")
+            .arg(lineWord(r));
+    case Kind::SameLines:
+        return QStringLiteral("Рядки %1 і %2 однакові: у рядку з помилками немає помилок, і "
+                              "учень пройде пару одним Enter. Внесіть у рядок %2 помилки.")
+            .arg(r.line)
+            .arg(r.line + 1);
+    case Kind::TooLong:
+        return QStringLiteral("Рядок %1 має %2, а тренажер покаже лише перші %3. Розбийте його "
+                              "на коротші.")
+            .arg(r.line)
+            .arg(plural(r.amount, "символ", "символи", "символів"))
+            .arg(MaxLineLength);
+    case Kind::Untypable:
+        return QStringLiteral("%1: %2 — цей символ не набрати на українській, російській чи "
+                              "англійській розкладці, а учень мусить його набрати. Замініть "
+                              "його або залиште його й у рядку з помилками.")
+            .arg(lineWord(r), details
+                                  ? shownAs(r.character)
+                                  : QStringLiteral("«%1»").arg(QString::fromUcs4(&r.character, 1)));
+    case Kind::TooWide:
+        return QStringLiteral("Рядок %1 не вміщається в поле тренажера: він довший на %2%3, і "
+                              "кінець рядка учень побачить, лише дійшовши до нього курсором. "
+                              "Скоротіть рядок або перенесіть частину в нову пару.")
+            .arg(r.line)
+            .arg(plural(r.amount, "символ", "символи", "символів"))
+            .arg(details ? QStringLiteral(" (%1 при %2 доступних)")
+                               .arg(plural(r.width, "піксель", "пікселі", "пікселів"))
+                               .arg(c.room)
+                         : QString());
+    }
+    return {};
+}
+
+QStringList checkWords(const TaskCheck &c, bool details) {
+    QStringList out;
+    if (!c.opened) {
+        out << QStringLiteral("Не вдалося відкрити: %1. Тренажер його не відкриє і закриється.")
+                   .arg(c.openError);
+        return out;
+    }
+    if (details) {
+        out << QStringLiteral("Кодування: %1.").arg(encodingOf(c));
+        out << QStringLiteral("Кінці рядків у файлі: %1.").arg(lineEndsOf(c));
+        out << (c.format.lfLines ? QStringLiteral("Рядок закінчується на LF: у файлі немає "
+                                                  "жодного CR.")
+                                 : QStringLiteral("Рядок закінчується на CR; LF одразу після CR "
+                                                  "— частина кінця рядка, будь-який інший LF — "
+                                                  "частина самого рядка."));
+        out << QStringLiteral("Рядків: %1.").arg(c.lines);
+        if (c.measured)
+            out << QStringLiteral("Поле тренажера вміщає %1.")
+                       .arg(plural(c.room, "піксель", "пікселі", "пікселів"));
+    }
+    out << QStringLiteral("Пар, які покаже вправа: %1.").arg(c.shownPairs);
+    if (!c.typed)
+        out << QStringLiteral("Розкладок клавіатури в системі не знайдено, тож не перевірено, "
+                              "чи можна набрати кожен символ.");
+    for (const TaskRemark &r : c.remarks)
+        out << remarkText(r, c, details);
+    for (const auto &[kind, more] : c.notKept)
+        out << moreText(kind, more);
+    if (c.good())
+        out << QStringLiteral("Усе гаразд: вправу буде прочитано до кінця.");
+    return out;
+}
+
+QStringList conversionWords(const TaskConversion &c, const QString &in, const QString &outName) {
+    using Outcome = TaskConversion::Outcome;
+    QStringList out;
+    switch (c.outcome) {
+    case Outcome::CannotRead:
+        out << QStringLiteral("Не вдалося прочитати %1: %2.").arg(in, c.error);
+        return out;
+    case Outcome::CannotWrite:
+        out << QStringLiteral("Не вдалося записати %1: %2. Файл не змінено.").arg(outName, c.error);
+        return out;
+    case Outcome::Utf16:
+        out << QStringLiteral("%1 збережено в UTF-16 без позначки порядку байтів: збережіть його "
+                              "як UTF-8 і перетворіть ще раз. Файл %2 не записано.")
+                   .arg(in, outName);
+        return out;
+    case Outcome::NotUtf8:
+        out << QStringLiteral("%1 не в UTF-8 (рядок %2, байт %3). Файл %4 не записано. Якщо це "
+                              "вже файл вправи у Windows-1251, перетворювати його не треба: "
+                              "перевірте його командою lorvin-task check.")
+                   .arg(in)
+                   .arg(c.badLine)
+                   .arg(c.badColumn)
+                   .arg(outName);
+        return out;
+    case Outcome::NoText:
+        out << QStringLiteral("У %1 немає жодного рядка з текстом: файл %2 не записано.")
+                   .arg(in, outName);
+        return out;
+    case Outcome::Unconvertible:
+        out << QStringLiteral("Символів, яких немає у Windows-1251 і яким немає заміни, у %1: "
+                              "%2. Файл %3 не записано. Замініть їх і перетворіть ще раз:")
+                   .arg(in)
+                   .arg(c.unconvertibleCount)
+                   .arg(outName);
+        for (const TaskConversion::Place &p : c.unconvertible)
+            out << QStringLiteral("  рядок %1, символ %2: %3")
+                       .arg(p.line)
+                       .arg(p.column)
+                       .arg(p.character == 26
+                                ? QStringLiteral("символ Ctrl-Z (байт 26), що закінчив би вправу")
+                                : shownAs(p.character));
+        if (c.unconvertibleCount > qint64(c.unconvertible.size()))
+            out << QStringLiteral("  і ще %1")
+                       .arg(c.unconvertibleCount - qint64(c.unconvertible.size()));
+        return out;
+    case Outcome::Written:
+        break;
+    }
+    out << QStringLiteral("Записано %1: %2, Windows-1251, кінці рядків CR LF.")
+               .arg(outName, plural(c.lines, "рядок", "рядки", "рядків"));
+    for (const auto &[from, times] : c.replaced) {
+        const QString stand = standIn(from);
+        out << (stand.isEmpty() ? QStringLiteral("  Вилучено %1: %2.")
+                                      .arg(shownAs(from))
+                                      .arg(plural(times, "раз", "рази", "разів"))
+                                : QStringLiteral("  %1 замінено на %2: %3.")
+                                      .arg(shownAs(from), shownAs(stand[0].unicode()))
+                                      .arg(plural(times, "раз", "рази", "разів")));
+    }
+    return out;
+}
