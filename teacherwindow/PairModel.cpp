@@ -1,6 +1,6 @@
 #include "PairModel.h"
 
-#include "Fonts.h"
+#include "TaskLine.h"
 
 #include <QPainter>
 #include <QTextLayout>
@@ -8,11 +8,11 @@
 namespace {
 
 // The trainer's edit line: its face, and its size in the window.
-const QSize FieldSize{650, 32};
+constexpr QSize FieldSize = controls::TaskLineSize;
 constexpr int Gap = 4;
 
 QFont fieldFont() {
-    return pixelFont(QStringLiteral("Arial"), 21);
+    return controls::taskLineFont();
 }
 
 } // namespace
