@@ -165,17 +165,18 @@ installing=1
 apt_get install -y -qq --no-install-recommends "$deb"
 echo "test-package: installed $(added | sort -u | tr "\n" " ")"
 
-expected=(/usr/bin/lorvin /usr/bin/lorvin-launcher /usr/bin/lorvin-task
-          "/usr/share/applications/$app.desktop" "/usr/share/metainfo/$app.metainfo.xml"
+expected=(/usr/bin/lorvin /usr/bin/lorvin-launcher /usr/bin/lorvin-task /usr/bin/lorvin-teacher
+          "/usr/share/applications/$app.desktop" /usr/share/applications/ua.lorvin.teacher.desktop "/usr/share/metainfo/$app.metainfo.xml"
           "/usr/share/icons/hicolor/scalable/apps/$app.svg"
           "$samples/correct1.txt" "$samples/correct2.txt" "$samples/correct3.txt" "$samples/correct4.txt")
 for size in 16 32 48 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$app.png")
 done
-# The manual pages, English and Ukrainian, the launcher's and the teachers' command's links to
-# the trainer's, and the documents.
+# The manual pages, English and Ukrainian, the launcher's and the teachers' command's and
+# window's links to the trainer's, and the documents.
 for man in /usr/share/man/man6 /usr/share/man/uk/man6; do
-    expected+=("$man/lorvin.6.gz" "$man/lorvin-launcher.6.gz" "$man/lorvin-task.6.gz")
+    expected+=("$man/lorvin.6.gz" "$man/lorvin-launcher.6.gz" "$man/lorvin-task.6.gz"
+               "$man/lorvin-teacher.6.gz")
 done
 expected+=(/usr/share/doc/lorvin/copyright /usr/share/doc/lorvin/changelog.Debian.gz
            /usr/share/doc/lorvin/guide.uk.html)
@@ -192,7 +193,9 @@ for f in "$samples"/correct[1-4].txt; do
     cmp -s "$f" "tasks/${f##*/}" || fail "$f differs from tasks/${f##*/}"
 done
 file -b /usr/bin/lorvin | grep -q ', stripped' || fail "/usr/bin/lorvin is not stripped"
-! ldd /usr/bin/lorvin | grep 'not found' || fail "/usr/bin/lorvin misses libraries"
+for program in /usr/bin/lorvin /usr/bin/lorvin-teacher; do
+    ! ldd "$program" | grep 'not found' || fail "$program misses libraries"
+done
 # The teachers' command as installed, with the package's fonts and the system's keyboard
 # layouts: the samples need nothing mended.
 out=$(env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/lorvin-task check \
@@ -200,9 +203,11 @@ out=$(env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/lorvin-task 
 [ "$(grep -c 'Усе гаразд' <<<"$out")" = 4 ] || fail "lorvin-task check on the samples: $out"
 
 # Not even warnings: neither file has a reason for one.
-out=$(desktop-file-validate "/usr/share/applications/$app.desktop" 2>&1) \
-    || fail "desktop-file-validate: $out"
-[ -z "$out" ] || fail "desktop-file-validate: $out"
+for entry in "$app" ua.lorvin.teacher; do
+    out=$(desktop-file-validate "/usr/share/applications/$entry.desktop" 2>&1) \
+        || fail "desktop-file-validate $entry: $out"
+    [ -z "$out" ] || fail "desktop-file-validate $entry: $out"
+done
 out=$(appstreamcli validate --no-net --pedantic "/usr/share/metainfo/$app.metainfo.xml" 2>&1) \
     || fail "appstreamcli validate: $out"
 ! grep -Eq '^[EWIP]: ' <<<"$out" || fail "appstreamcli validate: $out"
