@@ -30,7 +30,7 @@ std::vector<DraftPair> shownPairs(const QString &fileName, qint64 count) {
 
 } // namespace
 
-Draft makeDraft(const QString &text, const DraftOptions &) {
+Draft makeDraft(const QString &text, const DraftOptions &, const CheckTools &tools) {
     Draft draft;
     TaskConversion conversion;
     draft.task = convertText(text.toUtf8(), conversion);
@@ -59,7 +59,7 @@ Draft makeDraft(const QString &text, const DraftOptions &) {
         return draft;
     }
     file.close();
-    draft.check = checkTask(name);
+    draft.check = checkTask(name, tools);
     draft.pairs = shownPairs(name, draft.check.shownPairs);
     return draft;
 }

@@ -31,5 +31,6 @@ struct Draft {
     TaskCheck check;
 };
 
-// A text of pairs (a correct line, then its faulty copy), as typed or pasted.
-Draft makeDraft(const QString &text, const DraftOptions &options);
+// A text of pairs (a correct line, then its faulty copy), as typed or pasted, checked with the
+// tools given (the trainer's task line, the keyboards' characters).
+Draft makeDraft(const QString &text, const DraftOptions &options, const CheckTools &tools = {});

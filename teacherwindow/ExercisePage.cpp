@@ -2,7 +2,9 @@
 
 #include "PairModel.h"
 #include "SharedFile.h"
+#include "SystemTools.h"
 #include "TaskText.h"
+#include "TaskWords.h"
 #include "Workplace.h"
 
 #include <QComboBox>
@@ -56,7 +58,10 @@ private:
 
 } // namespace
 
-ExercisePage::ExercisePage(QWidget *parent) : QWidget(parent) {
+ExercisePage::~ExercisePage() = default;
+
+ExercisePage::ExercisePage(QWidget *parent)
+    : QWidget(parent), tools_(std::make_unique<SystemTools>()) {
     auto *open = new QPushButton(QStringLiteral("&Відкрити файл…"));
     text_ = new QPlainTextEdit;
     text_->setAccessibleName(QStringLiteral("Текст вправи"));
@@ -103,6 +108,7 @@ ExercisePage::ExercisePage(QWidget *parent) : QWidget(parent) {
 
     model_ = new PairModel(this);
     pairs_ = new QListView;
+    pairs_->setObjectName(QStringLiteral("pairs"));
     pairs_->setAccessibleName(QStringLiteral("Пари, як їх побачить учень"));
     pairs_->setModel(model_);
     pairs_->setItemDelegate(new PairDelegate(pairs_));
@@ -112,6 +118,7 @@ ExercisePage::ExercisePage(QWidget *parent) : QWidget(parent) {
     pairsLabel->setBuddy(pairs_);
 
     remarks_ = new QListWidget;
+    remarks_->setObjectName(QStringLiteral("remarks"));
     remarks_->setAccessibleName(QStringLiteral("Зауваження"));
     remarks_->setWordWrap(true);
     auto *remarksLabel = new QLabel(QStringLiteral("&Зауваження перевірки:"));
@@ -149,6 +156,14 @@ ExercisePage::ExercisePage(QWidget *parent) : QWidget(parent) {
     connect(open, &QPushButton::clicked, this, &ExercisePage::openFile);
     connect(try_, &QPushButton::clicked, this, &ExercisePage::tryOut);
     connect(save_, &QPushButton::clicked, this, &ExercisePage::save);
+    // A remark shows its pair.
+    connect(remarks_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row < 0 || row >= int(draft_.check.remarks.size()))
+            return;
+        const int pair = model_->rowOfLine(draft_.check.remarks[std::size_t(row)].line);
+        if (pair >= 0)
+            pairs_->setCurrentIndex(model_->index(pair, 0));
+    });
     rebuild();
 }
 
@@ -169,7 +184,7 @@ void ExercisePage::rebuild() {
     if (text_->toPlainText().trimmed().isEmpty())
         draft_ = Draft{};
     else
-        draft_ = makeDraft(text_->toPlainText(), options);
+        draft_ = makeDraft(text_->toPlainText(), options, tools_->tools());
     showDraft();
 }
 
@@ -190,6 +205,8 @@ void ExercisePage::showDraft() {
         summary_->setText(QStringLiteral("Перевірка знайшла, що виправити: пар, які побачить "
                                          "учень, — %1.")
                               .arg(draft_.check.shownPairs));
+    for (const TaskRemark &remark : draft_.check.remarks)
+        remarks_->addItem(remarkText(remark, draft_.check, false));
 }
 
 void ExercisePage::openFile() {

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class PairModel;
 class QComboBox;
 class QLabel;
@@ -13,12 +15,14 @@ class QListView;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class SystemTools;
 class QTimer;
 
 class ExercisePage : public QWidget {
     Q_OBJECT
 public:
     explicit ExercisePage(QWidget *parent = nullptr);
+    ~ExercisePage() override;
 
     int kind() const;
     const Draft &draft() const { return draft_; }
@@ -44,5 +48,6 @@ private:
     QPushButton *save_ = nullptr;
     QPushButton *newTable_ = nullptr;
     QTimer *pause_ = nullptr;
+    std::unique_ptr<SystemTools> tools_;
     Draft draft_;
 };

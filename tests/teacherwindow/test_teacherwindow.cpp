@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QListView>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -50,7 +51,7 @@ QStringList answering(const std::function<void()> &act) {
 // The rows of the pairs' list: "line|correct|faulty".
 QStringList pairRows(const ExercisePage &page) {
     QStringList rows;
-    const auto *model = page.findChild<QListView *>()->model();
+    const auto *model = page.findChild<QListView *>(QStringLiteral("pairs"))->model();
     for (int r = 0; r < model->rowCount(); ++r) {
         const QModelIndex i = model->index(r, 0);
         rows << QStringLiteral("%1|%2|%3")
@@ -106,6 +107,20 @@ private slots:
         QFETCH(QByteArray, task);
         QCOMPARE(pairRows(page), pairs);
         QCOMPARE(page.draft().task, task);
+    }
+
+    // The check's remarks beside the pairs: choosing one shows its pair.
+    void remarks() {
+        ExercisePage page;
+        page.findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("Один\nОдн\nДва\nДва\n"));
+        page.rebuild();
+        auto *list = page.findChild<QListWidget *>(QStringLiteral("remarks"));
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->item(0)->text(),
+                 QStringLiteral("Рядки 3 і 4 однакові: у рядку з помилками немає помилок, і учень "
+                                "пройде пару одним Enter. Внесіть у рядок 4 помилки."));
+        list->setCurrentRow(0);
+        QCOMPARE(page.findChild<QListView *>(QStringLiteral("pairs"))->currentIndex().row(), 1);
     }
 
     // Saved into the class folder that the settings name, under the exercise's name; what was
