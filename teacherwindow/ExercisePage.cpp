@@ -60,8 +60,7 @@ private:
 
 ExercisePage::~ExercisePage() = default;
 
-ExercisePage::ExercisePage(QWidget *parent)
-    : QWidget(parent), tools_(std::make_unique<SystemTools>()) {
+ExercisePage::ExercisePage(QWidget *parent) : QWidget(parent) {
     auto *open = new QPushButton(QStringLiteral("&Відкрити файл…"));
     text_ = new QPlainTextEdit;
     text_->setAccessibleName(QStringLiteral("Текст вправи"));
@@ -142,6 +141,8 @@ ExercisePage::ExercisePage(QWidget *parent)
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);
     split->setChildrenCollapsible(false);
+    // The pupil's lines whole beside a text column of a useful width.
+    split->setSizes({420, PairDelegate().sizeHint({}, {}).width() + 40});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(split, 1);
@@ -183,8 +184,13 @@ void ExercisePage::rebuild() {
     options.kind = kind();
     if (text_->toPlainText().trimmed().isEmpty())
         draft_ = Draft{};
-    else
+    else {
+        // Made at the first text, not at start: reading the keyboard layouts takes longer than
+        // the window takes to show.
+        if (!tools_)
+            tools_ = std::make_unique<SystemTools>();
         draft_ = makeDraft(text_->toPlainText(), options, tools_->tools());
+    }
     showDraft();
 }
 
