@@ -1,11 +1,13 @@
 #include "TaskConvert.h"
 
+#include "BoundedRead.h"
 #include "ErrorText.h"
 #include "TaskText.h"
 #include "TextFile.h"
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringView>
 
 #include <cerrno>
@@ -161,26 +163,45 @@ QByteArray convertText(const QByteArray &utf8, TaskConversion &conversion) {
     return out;
 }
 
+DecodedText decodeText(const QByteArray &bytes) {
+    DecodedText decoded;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        decoded.from = DecodedText::From::Utf16;
+        QStringDecoder decoder(bytes.startsWith("\xFF") ? QStringConverter::Utf16LE
+                                                        : QStringConverter::Utf16BE);
+        decoded.text = decoder.decode(QByteArrayView(bytes).sliced(2));
+        decoded.valid = !decoder.hasError() && bytes.size() % 2 == 0;
+        return decoded;
+    }
+    const QByteArrayView text =
+        bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    Utf8Check check;
+    check.feed(text);
+    if (check.valid() || bytes.startsWith("\xEF\xBB\xBF")) {
+        decoded.text = fromUtf8Line(text);
+        return decoded;
+    }
+    decoded.from = DecodedText::From::Cp1251;
+    decoded.text = fromCp1251(text);
+    return decoded;
+}
+
 TaskConversion convertTask(const QString &in, const QString &out) {
     TaskConversion conversion;
-    QFile input(in);
-    errno = 0;
-    if (!input.open(QIODevice::ReadOnly)) {
+    const BoundedInput input = readBounded(in, MostTaskBytes);
+    if (!input.error.isEmpty() || input.tooBig) {
         conversion.outcome = TaskConversion::Outcome::CannotRead;
-        conversion.error = fileErrorText(input.error(), errno);
+        conversion.error = input.tooBig ? tooBigText(MostTaskBytes) : input.error;
         return conversion;
     }
-    errno = 0;
-    const QByteArray bytes = input.readAll();
-    if (input.error() != QFileDevice::NoError) {
-        conversion.outcome = TaskConversion::Outcome::CannotRead;
-        conversion.error = fileErrorText(input.error(), errno);
-        return conversion;
-    }
-    input.close();
+    QByteArray bytes = input.bytes;
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        conversion.outcome = TaskConversion::Outcome::Utf16;
-        return conversion;
+        const DecodedText decoded = decodeText(bytes);
+        if (!decoded.valid) {
+            conversion.outcome = TaskConversion::Outcome::Utf16;
+            return conversion;
+        }
+        bytes = decoded.text.toUtf8();
     }
 
     const QByteArray task = convertText(bytes, conversion);

@@ -12,7 +12,7 @@ struct TaskConversion {
     enum class Outcome {
         Written,
         CannotRead,    // the input could not be read
-        Utf16,         // the input is UTF-16, not UTF-8
+        Utf16,         // the input is UTF-16 with a broken character
         NotUtf8,       // the input is not UTF-8 (see badLine, badColumn)
         NoText,        // the input holds no line with text
         Unconvertible, // characters that neither Windows-1251 nor a stand-in gives
@@ -45,3 +45,13 @@ QByteArray convertText(const QByteArray &utf8, TaskConversion &conversion);
 
 // Reads `in` and writes `out` whole or not at all: through a temporary file renamed into place.
 TaskConversion convertTask(const QString &in, const QString &out);
+
+// A text in any of the encodings a teacher's file comes in: UTF-8 with or without its byte order
+// mark, UTF-16 with its mark (Notepad's "Unicode"), otherwise Windows-1251.
+struct DecodedText {
+    enum class From { Utf8, Utf16, Cp1251 };
+    From from = From::Utf8;
+    bool valid = true; // false: UTF-16 with a broken character
+    QString text;
+};
+DecodedText decodeText(const QByteArray &bytes);

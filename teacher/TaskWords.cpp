@@ -216,8 +216,8 @@ QStringList conversionWords(const TaskConversion &c, const QString &in, const QS
         out << QStringLiteral("Не вдалося записати %1: %2. Файл не змінено.").arg(outName, c.error);
         return out;
     case Outcome::Utf16:
-        out << QStringLiteral("%1 збережено в UTF-16 без позначки порядку байтів: збережіть його "
-                              "як UTF-8 і перетворіть ще раз. Файл %2 не записано.")
+        out << QStringLiteral("%1 збережено в UTF-16, але деякі символи в ньому пошкоджено: "
+                              "збережіть його ще раз і перетворіть знову. Файл %2 не записано.")
                    .arg(in, outName);
         return out;
     case Outcome::NotUtf8:
@@ -265,4 +265,183 @@ QStringList conversionWords(const TaskConversion &c, const QString &in, const QS
                                       .arg(plural(times, "раз", "рази", "разів")));
     }
     return out;
+}
+
+namespace {
+
+QString quoted(char32_t c) {
+    if (c == U' ')
+        return QStringLiteral("пробіл");
+    return QStringLiteral("«%1»").arg(QString::fromUcs4(&c, 1));
+}
+
+// "зайва літера «р»", "зайвий пробіл"; `missing`: "пропущено кому".
+QString named(char32_t c, bool missing) {
+    if (c == U' ')
+        return missing ? QStringLiteral("пропущено пробіл") : QStringLiteral("зайвий пробіл");
+    if (c == U',')
+        return missing ? QStringLiteral("пропущено кому") : QStringLiteral("зайва кома");
+    if (!QChar::isLetter(c) || c == U'ʼ')
+        return (missing ? QStringLiteral("пропущено символ ") : QStringLiteral("зайвий символ ")) +
+               quoted(c);
+    return (missing ? QStringLiteral("пропущено літеру ") : QStringLiteral("зайва літера ")) +
+           quoted(c);
+}
+
+QString mendedText(const MendedSpace &m) {
+    const QString where = QStringLiteral("Рядок %1 тексту, символ %2: ").arg(m.line).arg(m.column);
+    switch (m.what) {
+    case MendedSpace::What::Leading:
+        return where + QStringLiteral("пробіл на початку рядка вилучено.");
+    case MendedSpace::What::Trailing:
+        return where + QStringLiteral("пробіл у кінці рядка вилучено.");
+    case MendedSpace::What::Doubled:
+        return where + QStringLiteral("зайвий пробіл між словами вилучено.");
+    case MendedSpace::What::Tab:
+        return where + QStringLiteral("табуляцію замінено звичайним пробілом.");
+    case MendedSpace::What::NoBreak:
+        return where + QStringLiteral("нерозривний пробіл замінено звичайним.");
+    case MendedSpace::What::ZeroWidth:
+        return where + QStringLiteral("невидимий символ (пробіл нульової ширини) вилучено.");
+    }
+    return {};
+}
+
+} // namespace
+
+QString kindName(ExerciseKind kind) {
+    switch (kind) {
+    case ExerciseKind::Superfluous:
+        return QStringLiteral("Вилучити зайвий");
+    case ExerciseKind::Missing:
+        return QStringLiteral("Вставити пропущений");
+    case ExerciseKind::Wrong:
+        return QStringLiteral("Замінити неправильний");
+    case ExerciseKind::Mixed:
+        return QStringLiteral("Виправити помилки");
+    }
+    return {};
+}
+
+QStringList madeWords(const MadeExercise &made, const MakeOptions &options, const QString &in,
+                      const QString &out) {
+    using Outcome = MadeExercise::Outcome;
+    QStringList words;
+    switch (made.outcome) {
+    case Outcome::NotText:
+        words << QStringLiteral("%1 — не текст: у ньому є біті символи UTF-16. Збережіть його як "
+                                "UTF-8. Файл %2 не записано.")
+                     .arg(in, out);
+        return words;
+    case Outcome::NoText:
+        words << QStringLiteral("У %1 немає жодного рядка з текстом: файл %2 не записано.")
+                     .arg(in, out);
+        return words;
+    case Outcome::WordTooWide:
+        words << QStringLiteral("Рядок %1 тексту: слово «%2» саме не вміщається в поле "
+                                "тренажера. Скоротіть його або розбийте. Файл %3 не записано.")
+                     .arg(made.line)
+                     .arg(made.word, out);
+        return words;
+    case Outcome::NoRoom:
+        words << QStringLiteral("Рядок %1 вправи («%2») закороткий для помилок вправи «%3». "
+                                "Допишіть його або з’єднайте з сусіднім. Файл %4 не записано.")
+                     .arg(made.line)
+                     .arg(made.word, kindName(options.kind), out);
+        return words;
+    case Outcome::Unconvertible:
+        words << QStringLiteral("У %1 є символи, яких немає у Windows-1251 і яким немає заміни "
+                                "(%2, перший — %3 у рядку %4). Замініть їх або зробіть вправу в "
+                                "UTF-8 (--utf8). Файл %5 не записано.")
+                     .arg(in)
+                     .arg(made.unconvertibleCount)
+                     .arg(shownAs(made.word.isEmpty() ? U'?' : made.word.toUcs4().value(0)))
+                     .arg(made.line)
+                     .arg(out);
+        return words;
+    case Outcome::Remarks:
+        words << QStringLiteral("Вправа з %1 не пройшла перевірки, тож файл %2 не записано. "
+                                "Виправте текст:")
+                     .arg(in, out);
+        for (const TaskRemark &r : made.check.remarks)
+            words << QStringLiteral("  ") + remarkText(r, made.check, false);
+        return words;
+    case Outcome::Made:
+        break;
+    }
+    for (const MendedSpace &m : made.mended)
+        words << mendedText(m);
+    words << QStringLiteral("Записано %1: вправа «%2», %3, %4.")
+                 .arg(out, kindName(options.kind),
+                      plural(qint64(made.pairs.size()), "пара", "пари", "пар"),
+                      options.utf8 ? QStringLiteral("UTF-8, кінці рядків LF")
+                                   : QStringLiteral("Windows-1251, кінці рядків CR LF"));
+    words << QStringLiteral("Зерно: %1 (з --seed %1 вийде та сама вправа).").arg(options.seed);
+    return words;
+}
+
+QStringList answerKey(const MadeExercise &made, const MakeOptions &options) {
+    QStringList words;
+    words << QStringLiteral("Ключ до вправи «%1», зерно %2.")
+                 .arg(kindName(options.kind))
+                 .arg(options.seed);
+    qint64 line = 1;
+    for (const MadePair &pair : made.pairs) {
+        words << QString();
+        words << QStringLiteral("Рядки %1–%2: найменше клавіш — %3.")
+                     .arg(line)
+                     .arg(line + 1)
+                     .arg(pair.fewestKeys);
+        words << QStringLiteral("  правильний:  ") + pair.correct;
+        // The faulty line with each fault in brackets; ⁁ where a character is missing.
+        const QList<uint> f = pair.faulty.toUcs4();
+        QString marked;
+        QStringList faults;
+        std::size_t next = 0;
+        for (qsizetype i = 0; i <= f.size(); ++i) {
+            bool missing = false;
+            for (std::size_t k = next; k < pair.faults.size() && pair.faults[k].at == i; ++k)
+                if (pair.faults[k].type == MadeFault::Type::Missing)
+                    missing = true;
+            if (missing)
+                marked += QStringLiteral("[⁁]");
+            if (i == f.size())
+                break;
+            const char32_t ch = f[i];
+            bool wrong = false;
+            for (const MadeFault &fault : pair.faults)
+                if (fault.at == i && fault.type != MadeFault::Type::Missing)
+                    wrong = true;
+            marked += wrong ? QStringLiteral("[%1]").arg(QString::fromUcs4(&ch, 1))
+                            : QString::fromUcs4(&ch, 1);
+        }
+        for (const MadeFault &fault : pair.faults) {
+            const QString at = QStringLiteral("символ %1: ").arg(fault.at + 1);
+            switch (fault.type) {
+            case MadeFault::Type::Added:
+                faults << at + named(fault.wrong, false);
+                break;
+            case MadeFault::Type::Missing:
+                faults << at + named(fault.right, true);
+                break;
+            case MadeFault::Type::Replaced:
+                faults << at + quoted(fault.wrong) + QStringLiteral(" замість ") +
+                              quoted(fault.right);
+                break;
+            }
+        }
+        words << QStringLiteral("  з помилками: ") + marked;
+        words << QStringLiteral("  помилки: ") + faults.join(QStringLiteral("; "));
+        line += 2;
+    }
+    words << QString();
+    words << QStringLiteral(
+                 "Найменше клавіш на всю вправу: %1. Найкращий можливий результат — %2 "
+                 "(клавіші й одиниця, яку тренажер додає завжди) і секунди, витрачені на "
+                 "вправу.")
+                 .arg(made.fewestKeys)
+                 .arg(made.fewestKeys + 1);
+    words << QStringLiteral("(Клавішею рахується кожен набраний символ, Backspace і Enter; "
+                            "Delete, стрілки й Insert не рахуються.)");
+    return words;
 }

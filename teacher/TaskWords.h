@@ -4,6 +4,7 @@
 
 #include "TaskCheck.h"
 #include "TaskConvert.h"
+#include "TaskMake.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,3 +25,14 @@ QStringList checkWords(const TaskCheck &check, bool details);
 // What a conversion did, or why it wrote nothing.
 QStringList conversionWords(const TaskConversion &conversion, const QString &in,
                             const QString &out);
+
+// The exercise's name, as its button in the trainer gives it.
+QString kindName(ExerciseKind kind);
+
+// What making an exercise did: the spaces mended, the file written and its seed; or why it made
+// none.
+QStringList madeWords(const MadeExercise &made, const MakeOptions &options, const QString &in,
+                      const QString &out);
+
+// The answer key: each pair with its faults marked and the fewest counted keys that correct it.
+QStringList answerKey(const MadeExercise &made, const MakeOptions &options);

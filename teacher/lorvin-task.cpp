@@ -8,12 +8,20 @@
 #include "SystemTools.h"
 #include "TaskCheck.h"
 #include "TaskConvert.h"
+#include "TaskMake.h"
 #include "TaskWords.h"
 
+#include "BoundedRead.h"
+#include "ErrorText.h"
+
 #include <QApplication>
+#include <QRandomGenerator>
+#include <QSaveFile>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +83,87 @@ Status convert(const QStringList &args) {
     return Good;
 }
 
+// make --kind N [--faults A|A-B] [--seed S] [--key] [--utf8] TEXT OUT
+Status make(QStringList args) {
+    MakeOptions options;
+    bool key = false;
+    bool seeded = false;
+    bool kinded = false;
+    QStringList files;
+    while (!args.isEmpty()) {
+        const QString arg = args.takeFirst();
+        bool ok = true;
+        if (arg == QStringLiteral("--key")) {
+            key = true;
+        } else if (arg == QStringLiteral("--utf8")) {
+            options.utf8 = true;
+        } else if (arg == QStringLiteral("--kind") && !args.isEmpty()) {
+            const int kind = args.takeFirst().toInt(&ok);
+            ok = ok && kind >= 1 && kind <= 4;
+            options.kind = ExerciseKind(kind);
+            kinded = true;
+        } else if (arg == QStringLiteral("--faults") && !args.isEmpty()) {
+            const QStringList range = args.takeFirst().split(u'-');
+            bool ok2 = true;
+            options.fewestFaults = range.value(0).toInt(&ok);
+            options.mostFaults = range.size() == 2 ? range[1].toInt(&ok2) : options.fewestFaults;
+            ok = ok && ok2 && range.size() <= 2 && options.fewestFaults >= 1 &&
+                 options.mostFaults >= options.fewestFaults && options.mostFaults <= 9;
+        } else if (arg == QStringLiteral("--seed") && !args.isEmpty()) {
+            options.seed = args.takeFirst().toULongLong(&ok);
+            seeded = true;
+        } else if (arg.startsWith(QStringLiteral("--"))) {
+            ok = false;
+        } else {
+            files << arg;
+        }
+        if (!ok) {
+            err(QStringLiteral("Неправильний параметр команди make: %1.").arg(arg));
+            return Failed;
+        }
+    }
+    if (files.size() != 2 || !kinded)
+        return Failed;
+    if (!seeded)
+        options.seed = QRandomGenerator::system()->bounded(1000000);
+
+    const QString &in = files[0];
+    const QString &outName = files[1];
+    const BoundedInput input = in == QStringLiteral("-")
+                                   ? readBoundedStream(STDIN_FILENO, MostTaskBytes)
+                                   : readBounded(in, MostTaskBytes);
+    if (!input.error.isEmpty() || input.tooBig) {
+        err(QStringLiteral("Не вдалося прочитати %1: %2.")
+                .arg(in, input.tooBig ? tooBigText(MostTaskBytes) : input.error));
+        return Failed;
+    }
+    const SystemTools system;
+    const MadeExercise made = makeExercise(input.bytes, options, system.tools());
+    const QStringList words = madeWords(made, options, in, outName);
+    if (made.outcome != MadeExercise::Outcome::Made) {
+        for (const QString &line : words)
+            err(line);
+        return Findings;
+    }
+    QSaveFile output(outName);
+    errno = 0;
+    bool written = output.open(QIODevice::WriteOnly) && output.write(made.task) == made.task.size();
+    written = written && output.commit();
+    if (!written) {
+        err(QStringLiteral("Не вдалося записати %1: %2. Файл не змінено.")
+                .arg(outName, fileErrorText(output.error(), errno)));
+        return Failed;
+    }
+    for (const QString &line : words)
+        out(line);
+    if (key) {
+        out(QString());
+        for (const QString &line : answerKey(made, options))
+            out(line);
+    }
+    return Good;
+}
+
 void usage(bool toError) {
     const QString text = QStringLiteral(
         "Використання:\n"
@@ -82,6 +171,13 @@ void usage(bool toError) {
         "      як тренажер прочитає кожен файл вправи: скільки пар покаже, де вправа закінчиться\n"
         "      раніше, символи, яких не набрати, і задовгі рядки; з --details ще й кодування,\n"
         "      кінці рядків і ширина рядків у пікселях\n"
+        "  lorvin-task make --kind ВИД [--faults A або A-B] [--seed ЗЕРНО] [--key] [--utf8]\n"
+        "                   ТЕКСТ ВИХІДНИЙ\n"
+        "      робить вправу з правильного тексту (- — зі стандартного входу): ділить абзаци на\n"
+        "      рядки, що вміщаються в поле тренажера, і під кожним пише копію з помилками виду\n"
+        "      1 «Вилучити зайвий», 2 «Вставити пропущений», 3 «Замінити неправильний» чи\n"
+        "      4 «Виправити помилки», від A до B помилок у рядку (типово 1-2); те саме зерно\n"
+        "      дає ту саму вправу; --key друкує ключ з найменшою кількістю клавіш\n"
         "  lorvin-task convert ВХІДНИЙ ВИХІДНИЙ\n"
         "      перетворює текст у UTF-8 (з позначкою BOM чи без, кінці рядків LF чи CR LF) на\n"
         "      файл вправи у Windows-1251 з кінцями рядків CR LF\n"
@@ -116,6 +212,8 @@ int main(int argc, char **argv) {
         status = check(args);
     else if (command == QStringLiteral("convert"))
         status = convert(args);
+    else if (command == QStringLiteral("make"))
+        status = make(args);
     else
         usage(true);
     return status;

@@ -68,6 +68,9 @@ private slots:
     void convert();
     void convertedFileReadsBack();
     void failedConversionLeavesOutputAlone();
+    void endlessInputsAreRefused_data();
+    void endlessInputsAreRefused();
+    void makeWritesOneExercise();
 };
 
 void TestTaskCommand::check_data() {
@@ -157,10 +160,10 @@ void TestTaskCommand::convert_data() {
     QTest::newRow("Windows-1251 input")
         << Cp1251("Зоря\r\nЗорря\r\n") << 1 << Words{"не в UTF-8 (рядок 1, байт 1)", "не записано"}
         << QByteArray();
-    QTest::newRow("UTF-16 input") << QByteArray("\xFF\xFE"
-                                                "a\0",
-                                                4)
-                                  << 1 << Words{"UTF-16"} << QByteArray();
+    QTest::newRow("UTF-16 with its mark, as Notepad saves it")
+        << QByteArray("\xFF\xFE") +
+               QByteArray(reinterpret_cast<const char *>(u"Київ\r\nКиів\r\n"), 24)
+        << 0 << Words{"2 рядки"} << QByteArray("\xCA\xE8\xBF\xE2\r\n\xCA\xE8\xB3\xE2\r\n");
     QTest::newRow("BOM only") << QByteArray("\xEF\xBB\xBF") << 1
                               << Words{"немає жодного рядка з текстом"} << QByteArray();
     QTest::newRow("empty lines only")
@@ -221,6 +224,55 @@ void TestTaskCommand::failedConversionLeavesOutputAlone() {
                                 QStringLiteral("no-such-folder/correct1.txt")});
     QCOMPARE(run.status, 2);
     VerifyWords(run.output, {QStringLiteral("Не вдалося записати no-such-folder/correct1.txt")});
+}
+
+void TestTaskCommand::endlessInputsAreRefused_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("input");
+    QTest::newRow("convert /dev/zero") << QStringLiteral("convert") << QStringLiteral("/dev/zero");
+    QTest::newRow("convert a FIFO") << QStringLiteral("convert") << QStringLiteral("fifo");
+    QTest::newRow("make /dev/zero") << QStringLiteral("make") << QStringLiteral("/dev/zero");
+    QTest::newRow("make a FIFO") << QStringLiteral("make") << QStringLiteral("fifo");
+    QTest::newRow("check /dev/zero") << QStringLiteral("check") << QStringLiteral("/dev/zero");
+}
+
+void TestTaskCommand::endlessInputsAreRefused() {
+    QFETCH(QString, command);
+    QFETCH(QString, input);
+    TempWorkDir dir;
+    QCOMPARE(::mkfifo("fifo", 0600), 0);
+    QStringList args{command};
+    if (command == QStringLiteral("make"))
+        args << QStringLiteral("--kind") << QStringLiteral("1");
+    args << input;
+    if (command != QStringLiteral("check"))
+        args << QStringLiteral("correct1.txt");
+    const Run run = RunCommand(args);
+    QCOMPARE(run.status, 2);
+    VerifyWords(run.output, {QStringLiteral("це не звичайний файл (канал, пристрій чи сокет)")});
+    QVERIFY(!dir.exists(QStringLiteral("correct1.txt")));
+}
+
+void TestTaskCommand::makeWritesOneExercise() {
+    TempWorkDir dir;
+    dir.write(QStringLiteral("text.txt"),
+              "Восени ліс у золотому вбранні, а під ногами шелестить листя.  Пʼять учнів пишуть "
+              "диктант.\n");
+    const QStringList args{"make",   "--kind", "2",     "--faults", "1-2",
+                           "--seed", "41",     "--key", "text.txt"};
+    const Run first = RunCommand(args + QStringList{"a.txt"});
+    QCOMPARE(first.status, 0);
+    VerifyWords(first.output, {"Рядок 1 тексту, символ 62: зайвий пробіл між словами вилучено.",
+                               "Записано a.txt: вправа «Вставити пропущений», 2 пари, "
+                               "Windows-1251, кінці рядків CR LF.",
+                               "Зерно: 41 (з --seed 41 вийде та сама вправа).",
+                               "Ключ до вправи «Вставити пропущений», зерно 41.",
+                               "Найменше клавіш на всю вправу:"});
+    QCOMPARE(RunCommand(args + QStringList{"b.txt"}).status, 0);
+    QCOMPARE(dir.read(QStringLiteral("b.txt")), dir.read(QStringLiteral("a.txt")));
+    QCOMPARE(RunCommand({"check", "a.txt"}).status, 0);
+    // Without a seed one is drawn, and said.
+    VerifyWords(RunCommand({"make", "--kind", "1", "text.txt", "c.txt"}).output, {"Зерно: "});
 }
 
 QTEST_GUILESS_MAIN(TestTaskCommand)
