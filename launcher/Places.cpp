@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -17,7 +16,6 @@ namespace launcher {
 namespace {
 
 const QString SettingsName = QStringLiteral("lorvin/lorvin.conf");
-const QString FolderKey = QStringLiteral("class/folder");
 
 // The XDG rules ignore a relative path: it would depend on the folder the menu starts us in.
 bool isAbsolute(const QString &path) {
@@ -26,30 +24,6 @@ bool isAbsolute(const QString &path) {
 
 QString quoted(const QString &path) {
     return QStringLiteral("«%1»").arg(path);
-}
-
-// "folder" read from one settings file; false when the file does not have the key.
-bool readFolder(const QString &file, QString &folder) {
-    if (!QFileInfo::exists(file))
-        return false;
-    QSettings settings(file, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError)
-        throw Failure(QStringLiteral("Не вдалося прочитати файл налаштувань %1: %2.")
-                          .arg(quoted(file), systemErrorText(EACCES)));
-    if (!settings.contains(FolderKey))
-        return false;
-    const QVariant value = settings.value(FolderKey);
-    // An unquoted comma makes a list of the value.
-    if (value.typeId() != QMetaType::QString)
-        throw Failure(QStringLiteral("У файлі налаштувань %1 шлях до теки класу треба взяти в "
-                                     "подвійні лапки: у ньому є кома.")
-                          .arg(quoted(file)));
-    folder = value.toString();
-    if (!folder.isEmpty() && !isAbsolute(folder))
-        throw Failure(QStringLiteral("У файлі налаштувань %1 тека класу %2 має бути повним "
-                                     "шляхом, що починається з «/».")
-                          .arg(quoted(file), quoted(folder)));
-    return true;
 }
 
 // Creates the missing folders of path, each for the user alone.
@@ -92,17 +66,31 @@ QStringList systemSettingsFiles(const Environment &env) {
     return files;
 }
 
-ClassSetting classSetting(const Environment &env) {
+QStringList settingsFiles(const Environment &env) {
     QStringList files = systemSettingsFiles(env);
     const QString user = userSettingsFile(env);
     if (!user.isEmpty())
         files.prepend(user);
-    for (const QString &file : files) {
-        QString folder;
-        if (readFolder(file, folder))
-            return {QDir::cleanPath(folder), file};
-    }
-    return {};
+    return files;
+}
+
+ClassSetting classSetting(const Settings &settings) {
+    const std::optional<Setting> folder =
+        settings.find(QStringLiteral("class"), QStringLiteral("folder"));
+    if (!folder)
+        return {};
+    return {folder->value.isEmpty() ? QString() : QDir::cleanPath(folder->value), folder->file,
+            folder->line};
+}
+
+ClassSetting classSetting(const Environment &env) {
+    return classSetting(readSettings(settingsFiles(env)));
+}
+
+bool quietSound(const Settings &settings) {
+    const std::optional<Setting> mode =
+        settings.find(QStringLiteral("sound"), QStringLiteral("mode"));
+    return mode && mode->value == u"quiet";
 }
 
 void checkClassFolder(const ClassSetting &setting) {
@@ -123,6 +111,37 @@ void checkClassFolder(const ClassSetting &setting) {
                                      "адміністратора додати вас до групи класу.")
                           .arg(quoted(folder), systemErrorText(error)));
     }
+}
+
+QStringList missingExercises(const QString &folder, const QString &samples) {
+    QStringList missing;
+    for (int kind = 1; kind <= 4; ++kind) {
+        const QString name = QStringLiteral("correct%1.txt").arg(kind);
+        const QByteArray path = QFile::encodeName(folder + u'/' + name);
+        // Only asked, not opened: opening a FIFO there would wait.
+        struct stat st {};
+        const bool seen = ::stat(path.constData(), &st) == 0;
+        const int error = errno;
+        QString what;
+        if (!seen && error == ENOENT)
+            what = QStringLiteral("У теці класу %1 немає вправи %2").arg(quoted(folder), name);
+        else if (!seen)
+            what = QStringLiteral("Вправу %2 у теці класу %1 не видно (%3)")
+                       .arg(quoted(folder), name, systemErrorText(error));
+        else if (!S_ISREG(st.st_mode))
+            what = QStringLiteral("Вправа %2 у теці класу %1 — не звичайний файл")
+                       .arg(quoted(folder), name);
+        else if (::access(path.constData(), R_OK) != 0)
+            what = QStringLiteral("Вправу %2 у теці класу %1 не можна прочитати (%3)")
+                       .arg(quoted(folder), name, systemErrorText(errno));
+        if (what.isEmpty())
+            continue;
+        missing.push_back(what + QStringLiteral(", тож її не можна почати: тренажер закриється "
+                                                "після «Старт». Учитель може покласти її туди; "
+                                                "зразок є в %1.")
+                                     .arg(quoted(samples + u'/' + name)));
+    }
+    return missing;
 }
 
 QString prepareDataFolder(const Environment &env) {

@@ -3,7 +3,9 @@
 // The trainer reads its exercises and keeps its results in the current folder. With a class
 // folder named in the settings, that is the class folder: the teacher's exercises, everyone's
 // results. Otherwise it is the user's own folder, which gets the installed sample exercises.
-// Whatever stops the start is shown in a message box and ends the launcher with status 1.
+// Whatever stops the start is shown in a message box and ends the launcher with status 1. What
+// is amiss but does not stop it (settings left out, exercises missing from the class folder) is
+// shown in a box once, before the trainer starts all the same.
 #include "ErrorText.h"
 #include "Failure.h"
 #include "Places.h"
@@ -11,6 +13,7 @@
 #include "Ukrainian.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -50,9 +53,12 @@ QString ownFolder() {
                       .arg(program, systemErrorText(error)));
 }
 
-void report(const QString &text, int &argc, char **argv) {
-    std::fprintf(stderr, "lorvin-launcher: %s\n", text.toLocal8Bit().constData());
-    // Started from a terminal without a desktop, the line above is all there can be.
+// Each line on standard error, and all of them in one box on the desktop.
+void show(QMessageBox::Icon icon, const QString &opening, const QStringList &lines, int &argc,
+          char **argv) {
+    for (const QString &line : lines)
+        std::fprintf(stderr, "lorvin-launcher: %s\n", line.toLocal8Bit().constData());
+    // Started from a terminal without a desktop, the lines above are all there can be.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return;
     // The trainer's names, so that the desktop takes the box for the program it was starting.
@@ -60,31 +66,59 @@ void report(const QString &text, int &argc, char **argv) {
     QApplication::setDesktopFileName(QStringLiteral("ua.lorvin.lorvin"));
     QApplication app(argc, argv);
     speakUkrainian(app);
-    QMessageBox box(QMessageBox::Critical, Title, text, QMessageBox::Ok);
+    QString text = opening;
+    for (const QString &line : lines)
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + line;
+    QMessageBox box(icon, Title, text, QMessageBox::Ok);
     box.exec();
+}
+
+void warn(const QStringList &warnings, int &argc, char **argv) {
+    if (warnings.isEmpty())
+        return;
+    show(QMessageBox::Warning,
+         QStringLiteral("Тренажер запуститься, але дещо не гаразд. Покажіть це вчителеві або "
+                        "адміністраторові:"),
+         warnings, argc, argv);
+}
+
+void fail(const QString &text, const QStringList &warnings, int &argc, char **argv) {
+    show(QMessageBox::Critical, QString(), QStringList{text} + warnings, argc, argv);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
+    QStringList warnings;
     try {
         const QString here = ownFolder();
+        const QString samples = here + QStringLiteral("/" LORVIN_TASKS_FROM_BINDIR);
         const launcher::Environment env = launcher::Environment::current();
-        const launcher::ClassSetting setting = launcher::classSetting(env);
+        const launcher::Settings settings = launcher::readSettings(launcher::settingsFiles(env));
+        for (const launcher::SettingsNote &note : settings.notes)
+            warnings.push_back(note.message());
+        // The trainer takes no command line: it learns the sound setting from its environment.
+        ::setenv("LORVIN_SOUND", launcher::quietSound(settings) ? "quiet" : "on", 1);
+        const launcher::ClassSetting setting = launcher::classSetting(settings);
         if (!setting.folder.isEmpty()) {
             launcher::checkClassFolder(setting);
+            warnings += launcher::missingExercises(setting.folder, QDir::cleanPath(samples));
+            warn(warnings, argc, argv);
+            warnings.clear();
             // Classmates save into the files that the trainer creates there: the group may write.
             ::umask(::umask(0) & ~mode_t(0060));
             startTrainer(here + QStringLiteral("/lorvin"), setting.folder, argv);
         }
         const QString folder = launcher::prepareDataFolder(env);
-        launcher::updateSamples(here + QStringLiteral("/" LORVIN_TASKS_FROM_BINDIR), folder);
+        launcher::updateSamples(samples, folder);
+        warn(warnings, argc, argv);
+        warnings.clear();
         startTrainer(here + QStringLiteral("/lorvin"), folder, argv);
     } catch (const Failure &failure) {
-        report(failure.text(), argc, argv);
+        fail(failure.text(), warnings, argc, argv);
     } catch (const std::exception &e) {
-        report(QStringLiteral("Не вдалося запустити тренажер: %1").arg(QString::fromUtf8(e.what())),
-               argc, argv);
+        fail(QStringLiteral("Не вдалося запустити тренажер: %1").arg(QString::fromUtf8(e.what())),
+             warnings, argc, argv);
     }
     return 1;
 }

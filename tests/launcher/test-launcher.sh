@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # test-launcher.sh LAUNCHER TASKS_FROM_BINDIR: the menu entry's launcher, copied into a prefix of
 # its own with sample exercises where it looks for them and a stand-in trainer beside it that
-# records the folder and the umask it was started with. Checks where the trainer starts (the
-# class folder set system-wide, overridden by the user, not set), what becomes of the samples
-# in the user's own folder, and that every failure is a Ukrainian message box and exit status 1.
+# records the folder, the umask and the sound setting it was started with. Checks where the
+# trainer starts (the class folder set system-wide, overridden by the user, not set), what becomes
+# of the samples in the user's own folder, that every failure is a Ukrainian message box and exit
+# status 1, and that a warning (a faulty setting, a missing exercise) is a box after which the
+# trainer starts all the same.
 # Run it under tests/support/with-xvfb.sh.
 set -euo pipefail
 launcher=$(readlink -f "$1")
@@ -38,10 +40,12 @@ cp "$launcher" "$bin/lorvin-launcher"
 for k in 1 2 3 4; do
     printf 'Sample %s\r\nSampel %s\r\n' "$k" "$k" >"$samples/correct$k.txt"
 done
-record="$work/record"
+# The stand-in trainer may run as the ordinary user: its record goes where anyone may write.
+mkdir -m 777 "$work/records"
+record="$work/records/record"
 cat >"$bin/lorvin" <<'TRAINER'
 #!/bin/sh
-printf '%s\n%s\n' "$(pwd)" "$(umask)" >"$LORVIN_TEST_RECORD"
+printf '%s\n%s\n%s\n' "$(pwd)" "$(umask)" "$LORVIN_SOUND" >"$LORVIN_TEST_RECORD"
 TRAINER
 chmod 755 "$bin/lorvin"
 
@@ -58,6 +62,7 @@ start() {
 }
 started_in() { [ "$(sed -n 1p "$record")" = "$1" ] || fail "the trainer ran in $(sed -n 1p "$record"), not $1"; }
 umask_was() { [ "$(sed -n 2p "$record")" = "$1" ] || fail "the trainer's umask was $(sed -n 2p "$record"), not $1"; }
+sound_was() { [ "$(sed -n 3p "$record")" = "$1" ] || fail "the trainer's sound was $(sed -n 3p "$record"), not $1"; }
 
 # --- where the trainer runs ------------------------------------------------------------------
 umask 022
@@ -66,19 +71,29 @@ mkdir -p "$home"
 start "$home"
 started_in "$home/.local/share/lorvin"
 umask_was 0022
+sound_was on
 
 system="$work/etc xdg"
 class="$work/class 5-A"
 mkdir -p "$system/lorvin" "$class"
-printf '# the class\n[class]\nfolder="%s"\n' "$class" >"$system/lorvin/lorvin.conf"
+exercises() {
+    for k in 1 2 3 4; do
+        printf 'Class %s\r\nClsas %s\r\n' "$k" "$k" >"$1/correct$k.txt"
+    done
+}
+exercises "$class"
+printf '# the class\n[class]\nfolder="%s"\n[sound]\nmode=quiet\n' "$class" >"$system/lorvin/lorvin.conf"
 start "$home" "XDG_CONFIG_DIRS=$work/empty:$system"
 started_in "$class"
 # The group of the class may write what the trainer creates there.
 umask_was 0002
-[ -z "$(ls -A "$class")" ] || fail "the launcher wrote into the class folder"
+sound_was quiet
+[ "$(ls -A "$class" | tr '\n' ' ')" = "correct1.txt correct2.txt correct3.txt correct4.txt " ] ||
+    fail "the launcher wrote into the class folder"
 
 other="$work/class 5-B"
 mkdir -p "$other" "$home/.config/lorvin"
+exercises "$other"
 printf '[class]\nfolder=%s\n' "$other" >"$home/.config/lorvin/lorvin.conf"
 start "$home" "XDG_CONFIG_DIRS=$system"
 started_in "$other"
@@ -106,9 +121,9 @@ cmp -s "$samples/correct3.txt" "$data/correct3.txt" || fail "the missing correct
 [ ! -e "$work/elsewhere.txt" ] || fail "the launcher wrote through the link correct4.txt"
 
 # --- failures: a message box the user sees, in Ukrainian, and status 1 ------------------------
-# fails WORDS [NAME=VALUE]...: the launcher, as an ordinary user, shows a box whose text (also
-# on standard error) holds WORDS; OK closes it, and the launcher ends with status 1.
-fails() {
+# boxed WORDS [NAME=VALUE]...: the launcher, as an ordinary user, shows a box whose text (also
+# on standard error) holds WORDS; OK closes it. Sets status to the launcher's exit status.
+boxed() {
     local words=$1
     shift
     rm -f "$record"
@@ -125,11 +140,21 @@ fails() {
     grep -qF "$words" "$work/out" || { cat "$work/out" >&2; fail "the message does not say: $words"; }
     [ -n "${LORVIN_TEST_SHOT:-}" ] && import -window root "$LORVIN_TEST_SHOT" 2>/dev/null
     xdotool windowfocus "$window" key Return
-    local status=0
+    status=0
     wait "$pid" || status=$?
     pid=
-    [ "$status" -eq 1 ] || fail "the launcher ended with $status, not 1, for: $words"
-    [ ! -f "$record" ] || fail "the trainer was started after: $words"
+}
+# fails WORDS [NAME=VALUE]...: a box, and the launcher ends with status 1 without the trainer.
+fails() {
+    boxed "$@"
+    [ "$status" -eq 1 ] || fail "the launcher ended with $status, not 1, for: $1"
+    [ ! -f "$record" ] || fail "the trainer was started after: $1"
+}
+# warns WORDS [NAME=VALUE]...: a box, and then the trainer starts.
+warns() {
+    boxed "$@"
+    [ "$status" -eq 0 ] || fail "the launcher ended with $status, not 0, after: $1"
+    [ -f "$record" ] || fail "the trainer was not started after: $1"
 }
 
 locked="$work/locked"
@@ -145,16 +170,23 @@ fails 'Не вдалося створити теку' "HOME=$locked/data"
 fails 'Не вдалося створити теку' "HOME=$work/open home" "XDG_DATA_HOME=$locked/data"
 fails 'не можна записувати' "HOME=$locked/home"
 fails 'HOME не містить повного шляху' "HOME=home"
-fails 'Не вдалося прочитати файл налаштувань' "HOME=$work/open home" "XDG_CONFIG_DIRS=$locked/settings"
+warns 'не вдалося прочитати (' "HOME=$work/open home" "XDG_CONFIG_DIRS=$locked/settings"
+started_in "$work/open home/.local/share/lorvin"
 
 printf '[class]\nfolder=%s\n' "$locked/class" >"$system/lorvin/lorvin.conf"
 fails 'У теку класу' "HOME=$work/open home" "XDG_CONFIG_DIRS=$system"
 printf '[class]\nfolder=%s\n' "$work/no such class" >"$system/lorvin/lorvin.conf"
 fails 'Теки класу' "HOME=$work/open home" "XDG_CONFIG_DIRS=$system"
-printf '[class]\nfolder=5-A\n' >"$system/lorvin/lorvin.conf"
-fails 'має бути повним шляхом' "HOME=$work/open home" "XDG_CONFIG_DIRS=$system"
-printf '[class]\nfolder=/srv/5-A, 5-B\n' >"$system/lorvin/lorvin.conf"
-fails 'подвійні лапки' "HOME=$work/open home" "XDG_CONFIG_DIRS=$system"
+# The setting on one line is left out, and said so: the trainer starts in the user's own folder.
+printf '[class] folder=%s\n' "$class" >"$system/lorvin/lorvin.conf"
+warns 'рядок 1: після назви розділу «[class]»' "HOME=$work/open home" "XDG_CONFIG_DIRS=$system"
+started_in "$work/open home/.local/share/lorvin"
+# A missing exercise is said once, and the trainer starts in the class folder all the same.
+chmod 777 "$class"
+rm "$class/correct3.txt"
+printf '[class]\nfolder=%s\n' "$class" >"$system/lorvin/lorvin.conf"
+warns 'немає вправи correct3.txt' "HOME=$work/open home" "XDG_CONFIG_DIRS=$system"
+started_in "$class"
 
 rm "$bin/lorvin"
 fails 'Не вдалося запустити тренажер' "HOME=$work/open home"
