@@ -27,6 +27,11 @@ Services realServices() {
     real.emptyClipboard = emptyClipboards;
     real.keyboardLanguage = activeLayoutLanguage;
     real.playSound = playClip;
+    // A quiet room: the menu entry's launcher passes its sound setting on in LORVIN_SOUND.
+    if (qEnvironmentVariable("LORVIN_SOUND") == u"quiet") {
+        real.beep = [] {};
+        real.playSound = [](SoundClip, bool) {};
+    }
     return real;
 }
 

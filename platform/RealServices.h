@@ -5,7 +5,8 @@
 
 namespace platform {
 
-// The real services, for a test that wants to put one of them back.
+// The real services, for a test that wants to put one of them back. With LORVIN_SOUND=quiet in
+// the environment the beep and the clips are silent.
 Services realServices();
 
 // Puts the real services in the table; needs the application object.

@@ -1,4 +1,5 @@
 // The two clips in the resources and their playback through SDL's dummy and disk drivers.
+#include "RealServices.h"
 #include "Sound.h"
 
 #include <QElapsedTimer>
@@ -173,6 +174,28 @@ private slots:
         QTest::qWait(3000);
         QVERIFY(played().contains(decoded.samples));
         QVERIFY(played().size() < platform::decodeClip(SoundClip::Finish).samples.size());
+    }
+
+    // The room's sound setting, as the launcher hands it on: quiet plays no clip and no beep.
+    void soundSetting_data() {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<bool>("heard");
+        QTest::newRow("on") << QByteArray("on") << true;
+        QTest::newRow("quiet") << QByteArray("quiet") << false;
+    }
+    void soundSetting() {
+        QFETCH(QByteArray, mode);
+        QFETCH(bool, heard);
+        useDriver("disk");
+        qputenv("LORVIN_SOUND", mode);
+        const platform::Services services = platform::realServices();
+        qunsetenv("LORVIN_SOUND");
+        if (!heard)
+            services.beep();
+        services.playSound(SoundClip::NotFinish, true);
+        QVERIFY(!platform::clipPlaying());
+        QCOMPARE(played().contains(platform::decodeClip(SoundClip::NotFinish).samples), heard);
+        QCOMPARE(QFile::exists(out_), heard);
     }
 
     void noDeviceIsSilent() {
