@@ -17,11 +17,11 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-
 # Headless test tools: X server, input, clipboard, layouts, accessibility bus, Xlib for Python,
 # screenshots, a dark desktop theme (qt6ct's colour schemes), a headless Wayland compositor with
 # XWayland and Qt's Wayland platform; the package's checks and the icon renderer; clang with
-# libFuzzer and the sanitizers' runtimes for fuzzing the file readers; libfaketime for the clock
-# tests.
+# libFuzzer and the sanitizers' runtimes for fuzzing the file readers (libclang-rt-dev follows the
+# release's default clang, 14 on Debian 12, 19 on Debian 13); libfaketime for the clock tests.
 tests=(xvfb xauth xdotool xclip x11-xkb-utils dbus at-spi2-core python3 python3-gi
        gir1.2-atspi-2.0 python3-xlib imagemagick lintian file desktop-file-utils appstream
-       librsvg2-bin clang libclang-rt-14-dev faketime qt6ct weston xwayland qt6-wayland)
+       librsvg2-bin clang libclang-rt-dev faketime qt6ct weston xwayland qt6-wayland)
 # Benchmarks: keys sent through XTEST and the window's pixels watched through XDamage; xterm is the
 # reference for a key's way to the screen; perf and valgrind profile it.
 bench=(libxtst-dev libxdamage-dev xterm linux-perf valgrind)
@@ -64,15 +64,18 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "and then this command again." >&2
     exit 1
   fi
+  # Asked once, before apt: only a refusal of sudo itself calls for su.
+  if ! sudo true; then
+    echo "sudo did not allow this user to install packages. Run, with the root password," >&2
+    echo "    $su_line" >&2
+    echo "and then this command again." >&2
+    exit 1
+  fi
   sudo=(sudo)
 fi
 apt_get() {
   # Two set-up commands started at once wait for each other rather than fail on apt's lock.
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive flock /tmp/lorvin-apt.lock apt-get "$@" || {
-    local status=$?
-    [ ${#sudo[@]} -eq 0 ] || echo "Where sudo is not allowed, run as root instead: $su_line" >&2
-    exit "$status"
-  }
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive flock /tmp/lorvin-apt.lock apt-get "$@"
 }
 apt_get update -qq
 [ ${#missing[@]} -eq 0 ] || apt_get install -y -qq --no-install-recommends "${missing[@]}"

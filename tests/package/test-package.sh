@@ -147,14 +147,36 @@ for signal in HUP INT TERM; do
     trap "exit $((128 + $(kill -l $signal)))" $signal
 done
 
+# appstream_check NAME COMMAND...: AppStream's validator, whose every error (E:) and warning (W:)
+# fails the test but one: the project has no web site of its own, so the metainfo names no
+# homepage, which AppStream 1.0 (Debian 13) warns of as url-homepage-missing (0.16 does not ask
+# for one); it is shown and passes. Infos (I:) and pedantic notes (P:) are shown and pass: no one
+# metainfo gives none on both 0.16 and 1.0 (0.16 does not know <developer>, 1.0 deprecates
+# <developer_name>). The exit status is not asked, as 1.0 counts the homepage's warning in it.
+appstream_check() {
+    local name=$1 out
+    shift
+    out=$("$@" 2>&1) || true
+    grep -E '^[EWIP]: ' <<<"$out" | sed "s/^/test-package: appstreamcli $name: /" || true
+    ! grep -E '^[EW]: ' <<<"$out" | grep -vqE '^W: [^ ]+ url-homepage-missing( |$)' \
+        || fail "appstreamcli $name: $out"
+    grep -q 'Validation' <<<"$out" || fail "appstreamcli $name: $out"
+}
+
 # The tree in the package, as an installation would see it: desktop entry, metainfo and icons
 # belong together.
 dpkg-deb -x "$deb" "$work/tree"
-appstreamcli validate-tree --no-net --pedantic "$work/tree" >"$work/validate-tree.txt" 2>&1 \
-    || { cat "$work/validate-tree.txt" >&2; fail "appstreamcli validate-tree"; }
+appstream_check "validate-tree" appstreamcli validate-tree --no-net --pedantic "$work/tree"
 # Both packages, the program's and its debug symbols, and the upload's files. Every warning
-# that stays has its reason in debian/lorvin.lintian-overrides.
-lintian --fail-on error,warning --info "$changes" >"$work/lintian.txt" 2>&1 \
+# that stays has its reason in debian/lorvin.lintian-overrides. The lintian of Debian 13 runs
+# appstreamcli validate-tree too and warns of its one warning, the homepage, which
+# appstream_check above lets through by name (and fails on any other): that tag is left to it,
+# as the lintian of Debian 12 does not know the tag and refuses an override of it.
+suppress=()
+if lintian-explain-tags appstream-metadata-validation-failed >/dev/null 2>&1; then
+    suppress=(--suppress-tags appstream-metadata-validation-failed)
+fi
+lintian --fail-on error,warning --info "${suppress[@]}" "$changes" >"$work/lintian.txt" 2>&1 \
     || { cat "$work/lintian.txt" >&2; fail "lintian"; }
 grep -E '^[A-Z]: ' "$work/lintian.txt" || true
 
@@ -208,9 +230,8 @@ for entry in "$app" ua.lorvin.teacher; do
         || fail "desktop-file-validate $entry: $out"
     [ -z "$out" ] || fail "desktop-file-validate $entry: $out"
 done
-out=$(appstreamcli validate --no-net --pedantic "/usr/share/metainfo/$app.metainfo.xml" 2>&1) \
-    || fail "appstreamcli validate: $out"
-! grep -Eq '^[EWIP]: ' <<<"$out" || fail "appstreamcli validate: $out"
+appstream_check "validate" appstreamcli validate --no-net --pedantic \
+    "/usr/share/metainfo/$app.metainfo.xml"
 
 # ---------------------------------------------------------------------------------------------
 # A new user, with blanks in the paths to catch quoting slips.
@@ -259,12 +280,15 @@ cp "$work/correct3.txt" "$samples/correct3.txt"
 
 # A class folder named in the system-wide settings is where every user's trainer runs; a user's
 # own settings may name none, which is the user's own folder again.
+# The teacher's exercises are there (a missing one would be a warning box before the trainer).
 class="$work/class 5-A"
 mkdir "$class"
+cp "$samples"/correct[1-4].txt "$class/"
 cp "$conf" "$work/lorvin.conf"
 printf '[class]\nfolder="%s"\n' "$class" >"$conf"
 launch "$class" "$work/class.log"
-[ -z "$(ls -A "$class")" ] || fail "the launcher wrote into the class folder: $(ls -A "$class")"
+[ "$(ls -A "$class" | tr '\n' ' ')" = "correct1.txt correct2.txt correct3.txt correct4.txt " ] ||
+    fail "the launcher wrote into the class folder: $(ls -A "$class")"
 mkdir -p "$home/.config/lorvin"
 printf '[class]\nfolder=\n' >"$home/.config/lorvin/lorvin.conf"
 launch "$data" "$work/own.log"
