@@ -1,12 +1,9 @@
 #include "TaskText.h"
 
-#include "ByteScan.h"
-
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -16,67 +13,21 @@ constexpr char CR = '\r';
 constexpr char LF = '\n';
 constexpr unsigned char Bom[] = {0xEF, 0xBB, 0xBF};
 
-// Bytes of the form 10xxxxxx, which continue a UTF-8 character, eight at a time.
+// Bytes of the form 10xxxxxx, which continue a UTF-8 character.
 qint64 continuationBytes(const char *p, qsizetype n) {
-    constexpr std::uint64_t high = 0x8080808080808080ull;
     qint64 count = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        // Bit 7 of a byte set and bit 6 clear (shifting the word moves each byte's bit 6 to its
-        // own bit 7); then the ones of the eight bytes added up by a multiply.
-        const std::uint64_t ones = (w & ~(w << 1) & high) >> 7;
-        count += qint64((ones * 0x0101010101010101ull) >> 56);
-    }
-    for (; i < n; ++i)
+    for (qsizetype i = 0; i < n; ++i)
         count += (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80;
     return count;
 }
 
-// The characters of UTF-8 text in the first line of each pair of lines, the bytes that do not
-// continue a character, counted as bytescan::countFirstLines counts bytes and with the same
-// state: lines end at lineEnd, and one `follow` right after a lineEnd belongs to the terminator.
-struct FirstLineUnits {
-    qint64 total = 0;
-    bool odd = false;
-    bool lastEnd = false;
-
-    void count(const char *p, const char *end, char lineEnd, char follow) {
-        if (p == end)
-            return;
-        if (lastEnd && follow != lineEnd && *p == follow)
-            ++p;
-        lastEnd = false;
-        bytescan::Scanner ends(p, end, lineEnd, lineEnd);
-        for (const char *at = p;;) {
-            const char *e = ends.next(at);
-            if (!odd)
-                total += (e - at) - continuationBytes(at, e - at);
-            if (e == end)
-                return;
-            odd = !odd;
-            at = e + 1;
-            if (at == end) {
-                lastEnd = true;
-                return;
-            }
-            if (follow != lineEnd && *at == follow)
-                ++at;
-        }
-    }
-};
-
-} // namespace
-
-namespace {
-
-// UTF-8 checked by a state machine whose transitions for a byte are packed into one 64-bit word,
-// six bits a state: the next state is that word shifted by the state, so each byte costs a shift
-// that depends on the last one, and no branch. The states are multiples of six.
+// The UTF-8 check is a state machine with a table row per byte value. A row holds, for every
+// state, the state that byte leads to, in six bits at the state's own offset: states are numbered
+// 0, 6, 12, ..., so the next state is the row shifted right by the present state, its low six
+// bits. One shift a byte, and no branch.
 enum : std::uint64_t {
-    Accept = 0,
-    Error = 6,
+    Accept = 0,   // between characters
+    Error = 6,    // a fault was seen; it stays
     Tail1 = 12,   // one continuation byte to come
     Tail2 = 18,   // two
     Tail3 = 24,   // three
@@ -137,11 +88,43 @@ constexpr auto Transitions = [] {
     return rows;
 }();
 
+// The state after the byte. Only the low six bits of a state count, and a shift by a state uses
+// no more.
 std::uint64_t next(std::uint64_t state, unsigned char byte) {
-    return (Transitions[byte] >> state) & 63;
+    return Transitions[byte] >> (state & 63);
 }
 
 } // namespace
+
+void FirstLines::count(QByteArrayView text, const LineRules &rules, bool utf8) {
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    if (p == end)
+        return;
+    if (afterEnd && rules.lfAfter && *p == LF)
+        ++p;
+    afterEnd = false;
+    for (;;) {
+        const auto *found =
+            static_cast<const char *>(std::memchr(p, rules.terminator, size_t(end - p)));
+        const char *lineEnd = found ? found : end;
+        if (!odd) {
+            bytes += lineEnd - p;
+            if (utf8)
+                characters += (lineEnd - p) - continuationBytes(p, lineEnd - p);
+        }
+        if (!found)
+            return;
+        odd = !odd;
+        p = found + 1;
+        if (p == end) {
+            afterEnd = true;
+            return;
+        }
+        if (rules.lfAfter && *p == LF)
+            ++p;
+    }
+}
 
 void Utf8Check::feed(QByteArrayView bytes) {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
@@ -150,89 +133,29 @@ void Utf8Check::feed(QByteArrayView bytes) {
         fed_ += n;
         return;
     }
-    const std::uint64_t start = state_;
     std::uint64_t state = state_;
-    // A piece of ASCII between characters leaves the state as it is.
-    std::uint64_t any = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        any |= w;
-    }
-    for (; i < n; ++i)
+    unsigned char any = 0;
+    for (qsizetype i = 0; i < n; ++i) {
         any |= p[i];
-    if (any & 0x8080808080808080ull)
-        multibyte_ = true;
-    if (!(any & 0x8080808080808080ull) && state == Accept) {
-        fed_ += n;
-        return;
+        state = next(state, p[i]);
     }
-    // Two halves at once, the second from the first character that begins in it: two chains of
-    // shifts run side by side. The first half must end between characters. A block of 64 bytes
-    // of ASCII between characters is passed over whole.
-    qsizetype mid = n / 2;
-    while (mid < n && mid < n / 2 + 4 && (p[mid] & 0xC0) == 0x80)
-        ++mid;
-    if (n < 256 || (mid < n && (p[mid] & 0xC0) == 0x80))
-        mid = n;
-    constexpr qsizetype Block = 64;
-    const auto passes = [p](std::uint64_t s, qsizetype at) {
-        if (s != Accept)
-            return false;
-        std::uint64_t bits = 0;
-        for (qsizetype k = 0; k < Block; k += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p + at + k, 8);
-            bits |= w;
-        }
-        return !(bits & 0x8080808080808080ull);
-    };
-    const auto run = [p](std::uint64_t &s, qsizetype at, qsizetype end) {
-        for (; at < end; ++at)
-            s = next(s, p[at]);
-    };
-    std::uint64_t second = Accept;
-    qsizetype a = 0;
-    qsizetype b = mid;
-    for (; a + Block <= mid && b + Block <= n; a += Block, b += Block) {
-        const bool skipA = passes(state, a);
-        const bool skipB = passes(second, b);
-        if (!skipA && !skipB) {
-            for (qsizetype k = 0; k < Block; ++k) {
-                state = next(state, p[a + k]);
-                second = next(second, p[b + k]);
-            }
-        } else if (!skipA) {
-            run(state, a, a + Block);
-        } else if (!skipB) {
-            run(second, b, b + Block);
-        }
-    }
-    for (; a + Block <= mid; a += Block)
-        if (!passes(state, a))
-            run(state, a, a + Block);
-    run(state, a, mid);
-    for (; b + Block <= n; b += Block)
-        if (!passes(second, b))
-            run(second, b, b + Block);
-    run(second, b, n);
-    if (mid < n)
-        state = state == Accept ? second : Error;
+    state &= 63;
+    multibyte_ = multibyte_ || any >= 0x80;
     if (state == Error) {
-        // Once more, slowly, for where the faulty character began.
+        // Once more, for where the faulty character began.
         qsizetype begin = -1; // in this piece; -1: in the one before
-        std::uint64_t s = start;
+        std::uint64_t s = state_;
         for (qsizetype k = 0; k < n; ++k) {
             if (s == Accept)
                 begin = k;
-            s = next(s, p[k]);
+            s = next(s, p[k]) & 63;
             if (s == Error)
                 break;
         }
         faultAt_ = begin < 0 ? sequenceStart_ : fed_ + begin;
     } else if (state != Accept) {
-        // The lead of the character that goes on in the next piece is among the last four.
+        // The character that goes on in the next piece began in its last four bytes, or in a
+        // piece before.
         qsizetype lead = n - 1;
         while (lead > 0 && lead > n - 4 && (p[lead] & 0xC0) == 0x80)
             --lead;
@@ -247,57 +170,36 @@ TaskScan scanTask(LineReader &reader) {
     reader.setRules(LineRules{});
     TaskScan scan;
     Utf8Check utf8;
-    // Counted by the LF rule as long as no CR has come, and by the CR rules from the first CR on,
-    // before which the whole text is line 1. Characters of UTF-8 are counted only while the text
-    // may be UTF-8.
-    bytescan::FirstLineCount lfBytes, crBytes;
-    FirstLineUnits lfUnits, crUnits;
-    qint64 leadBytes = 0;
-    qint64 leadUnits = 0;
+    // Counted by the LF rule as long as no CR has come, and by the CR rules throughout: before
+    // the first CR, the whole text is their line 1. Characters of UTF-8 are counted only while
+    // the text may be UTF-8.
+    FirstLines byLf, byCr;
     bool started = false;
     bool crSeen = false;
 
-    for (QByteArrayView chunk = reader.readChunk(); !chunk.isEmpty(); chunk = reader.readChunk()) {
-        const char *p = chunk.data();
-        const char *const end = p + chunk.size();
+    for (QByteArrayView text = reader.readChunk(); !text.isEmpty(); text = reader.readChunk()) {
         if (!started) {
             started = true;
-            if (chunk.size() >= 3 && std::memcmp(p, Bom, 3) == 0) {
+            if (text.size() >= 3 && std::memcmp(text.data(), Bom, 3) == 0) {
                 scan.format.bom = true;
-                p += 3;
+                text = text.sliced(3);
             }
         }
         if (!scan.format.bom && utf8.possible())
-            utf8.feed(QByteArrayView(p, end - p));
-        const bool units = scan.format.bom || utf8.possible();
-
+            utf8.feed(text);
+        const bool characters = scan.format.bom || utf8.possible();
         if (!crSeen) {
-            const char *cr = bytescan::findFirstOf(p, end, CR, CR);
-            bytescan::countFirstLines(p, cr, LF, LF, lfBytes);
-            leadBytes += cr - p;
-            if (units) {
-                lfUnits.count(p, cr, LF, LF);
-                leadUnits += (cr - p) - continuationBytes(p, cr - p);
-            }
-            if (cr == end)
-                continue;
-            crSeen = true;
-            crBytes.total = leadBytes;
-            crUnits.total = leadUnits;
-            // The CR itself ends line 1.
-            p = cr;
+            const qsizetype cr = text.indexOf(CR);
+            crSeen = cr >= 0;
+            byLf.count(crSeen ? text.first(cr) : text, LineRules{LF, false}, characters);
         }
-        bytescan::countFirstLines(p, end, CR, LF, crBytes);
-        if (units)
-            crUnits.count(p, end, CR, LF);
+        byCr.count(text, LineRules{}, characters);
     }
 
     scan.format.lfLines = !crSeen;
     scan.format.utf8 = scan.format.bom || (utf8.valid() && utf8.multibyte());
-    if (scan.format.utf8)
-        scan.lengthOfFirstLines = crSeen ? crUnits.total : lfUnits.total;
-    else
-        scan.lengthOfFirstLines = crSeen ? crBytes.total : lfBytes.total;
+    const FirstLines &lines = crSeen ? byCr : byLf;
+    scan.lengthOfFirstLines = scan.format.utf8 ? lines.characters : lines.bytes;
     return scan;
 }
 

@@ -51,6 +51,19 @@ QString fromUtf8Line(QByteArrayView bytes);
 // Characters as the progress bar counts them: Unicode code points.
 qsizetype characterCount(QStringView text);
 
+// The first line of each pair of lines, counted a buffer at a time: the count carries over from
+// one buffer to the next, wherever the text is split.
+struct FirstLines {
+    qint64 bytes = 0;
+    // Characters of UTF-8: the bytes that do not continue a character.
+    qint64 characters = 0;
+    bool odd = false;      // an odd number of line ends so far: a second line is under way
+    bool afterEnd = false; // the last byte counted ended a line
+
+    // Counts the characters too when utf8 holds.
+    void count(QByteArrayView text, const LineRules &rules, bool utf8);
+};
+
 // Checks UTF-8 as it comes, a piece at a time, pieces split anywhere: overlong forms, surrogates
 // and code points above U+10FFFF are faults too.
 class Utf8Check {

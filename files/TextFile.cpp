@@ -1,7 +1,5 @@
 #include "TextFile.h"
 
-#include "ByteScan.h"
-
 #include "ErrorText.h"
 
 #include <QStringDecoder>
@@ -79,8 +77,6 @@ bool LineReader::rewind() {
 
 void LineReader::setRules(const LineRules &rules) {
     rules_ = rules;
-    lineEnds_ = bytescan::Scanner(buffer_.data() + pos_, buffer_.data() + eot_, rules_.terminator,
-                                  rules_.terminator);
 }
 
 bool LineReader::fill() {
@@ -101,8 +97,6 @@ bool LineReader::fill() {
     end_ = n;
     const void *eot = std::memchr(buffer_.data(), EndOfText, size_t(n));
     eot_ = eot ? static_cast<const char *>(eot) - buffer_.data() : n;
-    lineEnds_ = bytescan::Scanner(buffer_.data(), buffer_.data() + eot_, rules_.terminator,
-                                  rules_.terminator);
     return true;
 }
 
@@ -122,8 +116,8 @@ template <typename Sink> void LineReader::consumeLine(Sink &&sink) {
             return;
         const char *begin = buffer_.data() + pos_;
         const qsizetype avail = eot_ - pos_;
-        const char *found = lineEnds_.next(begin);
-        const char *terminator = found < begin + avail ? found : nullptr;
+        const char *terminator =
+            static_cast<const char *>(std::memchr(begin, rules_.terminator, size_t(avail)));
         const qsizetype span = terminator ? terminator - begin : avail;
         sink(begin, span);
         pos_ += span;

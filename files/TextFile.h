@@ -6,8 +6,6 @@
 // lines at LF instead (TaskText.h): the reader takes the terminator as a rule.
 #pragma once
 
-#include "ByteScan.h"
-
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -78,8 +76,7 @@ private:
     std::vector<char> buffer_;
     qsizetype pos_ = 0;
     qsizetype end_ = 0;
-    qsizetype eot_ = 0;          // the first byte 26 in the buffer, or end_
-    bytescan::Scanner lineEnds_; // the line ends of the buffer before eot_
+    qsizetype eot_ = 0; // the first byte 26 in the buffer, or end_
     bool eof_ = false;
     bool failed_ = false;
     int error_ = 0; // the system's error number of the failed read

@@ -2,7 +2,6 @@
 
 #include "Alignment.h"
 #include "BoundedRead.h"
-#include "ByteScan.h"
 #include "ErrorText.h"
 #include "TextFile.h"
 
@@ -45,23 +44,25 @@ qint64 countLineEnds(LineReader &reader, TaskCheck &check, bool &utf16) {
             first = false;
             utf16 = chunk.startsWith("\xFF\xFE") || chunk.startsWith("\xFE\xFF");
         }
-        const char *begin = chunk.data();
-        bytescan::forEachOf(begin, begin + chunk.size(), CR, LF, [&](const char *at) {
-            const qint64 o = offset + (at - begin);
+        for (qsizetype i = 0; i < chunk.size(); ++i) {
+            const char c = chunk[i];
+            if (c != CR && c != LF)
+                continue;
+            const qint64 o = offset + i;
             if (pendingCr >= 0) {
-                const bool follows = o == pendingCr + 1 && *at == LF;
+                const bool follows = o == pendingCr + 1 && c == LF;
                 pendingCr = -1;
                 if (follows) {
                     ++check.crLf;
-                    return;
+                    continue;
                 }
                 ++check.loneCr;
             }
-            if (*at == CR)
+            if (c == CR)
                 pendingCr = o;
             else
                 ++check.loneLf;
-        });
+        }
         offset += chunk.size();
     }
     if (pendingCr >= 0)

@@ -23,6 +23,13 @@ const QByteArray Zorya("\xC7\xEE\xF0\xFF");
 const QByteArray Zora("\xC7\xEE\xF0\xE0");
 // "ВІ" in Windows-1251 is C2 B2, which is also UTF-8 for "²".
 const QByteArray VI("\xC2\xB2");
+// 306 bytes of Windows-1251: two lines that are no UTF-8 from their first byte, then two lines of
+// "НІ ЦІ ДІ ВІ ... НІ." (each capital, then "І", is a valid UTF-8 character), so that everything
+// from byte 154 on, past the middle, is valid UTF-8.
+const QByteArray HalfUtf8 =
+    QByteArray("\xC7\xEE\xF0\xFF \xED\xE0\xE4 \xEB\xB3\xF1\xEE\xEC\r\n" // Зоря над лісом
+               "\xC7\xEE\xF0\xE0 \xED\xE0\xE4 \xEB\xB3\xF1\xEE\xEC\r\n") + // Зора над лісом
+    (QByteArray("\xCD\xB2 \xD6\xB2 \xC4\xB2 \xC2\xB2 ").repeated(11) + "\xCD\xB2.\r\n").repeated(2);
 
 Pairs ReadAll(const QString &name) {
     Pairs got;
@@ -45,6 +52,8 @@ private slots:
     void specialFiles();
     void utf8InPieces_data();
     void utf8InPieces();
+    void firstLines_data();
+    void firstLines();
 };
 
 void TestTaskFormats::read_data() {
@@ -91,6 +100,12 @@ void TestTaskFormats::read_data() {
         << VI + "\r\n" + VI + "\r\n" + QByteArray(70000, 'x') + "\r\nx\r\n" + Zorya + "\r\n" + Zora
         << Pairs{{"ВІ", "ВІ"}, {QString(32767, u'x'), "x"}, {"Зоря", "Зора"}} << false << false
         << qint64(2 + 70000 + 4);
+    QTest::newRow("Windows-1251 whose second half is valid UTF-8")
+        << HalfUtf8
+        << Pairs{{"Зоря над лісом", "Зора над лісом"},
+                 {QString("НІ ЦІ ДІ ВІ ").repeated(11) + "НІ.",
+                  QString("НІ ЦІ ДІ ВІ ").repeated(11) + "НІ."}}
+        << false << false << qint64(14 + 135);
     // The rule's price: Windows-1251 that is valid UTF-8 throughout reads as UTF-8.
     QTest::newRow("Windows-1251 that is valid UTF-8 throughout")
         << VI + "\r\n" + VI << Pairs{{"²", "²"}} << true << false << qint64(1);
@@ -212,6 +227,12 @@ void TestTaskFormats::utf8InPieces_data() {
         << QByteArray("ж").repeated(130) + "\x80" + QByteArray("ж").repeated(10) << false << false
         << qint64(260);
     QTest::newRow("cut short at the end") << QByteArray("ab\xE2\x82") << false << true << qint64(4);
+    // Whole, the piece is long enough for a check to be tempted to split it.
+    QTest::newRow("fault before the middle of a long piece")
+        << QByteArray("ж").repeated(100) + "\xFF" + QByteArray("ж").repeated(400) << false << false
+        << qint64(200);
+    QTest::newRow("Windows-1251 whose second half is valid UTF-8")
+        << HalfUtf8 << false << false << qint64(0);
 }
 
 void TestTaskFormats::utf8InPieces() {
@@ -227,6 +248,49 @@ void TestTaskFormats::utf8InPieces() {
         QCOMPARE(check.possible(), possible);
         QCOMPARE(check.validBytes(), validBytes);
         QVERIFY(check.multibyte());
+    }
+}
+
+// The counting of the pairs' first lines, in two buffers split at every byte: the count carries
+// over, a CR LF split between the buffers too.
+void TestTaskFormats::firstLines_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("lfLines");
+    QTest::addColumn<qint64>("bytesOfFirstLines");
+    QTest::addColumn<qint64>("characters");
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << false << qint64(1) << qint64(1);
+    QTest::newRow("CR only") << QByteArray("ab\rcd\ref\r") << false << qint64(4) << qint64(4);
+    QTest::newRow("LF before CR is text")
+        << QByteArray("a\n\rb") << false << qint64(2) << qint64(2);
+    QTest::newRow("one LF after CR")
+        << QByteArray("a\r\n\nb\rcc") << false << qint64(3) << qint64(3);
+    QTest::newRow("empty lines") << QByteArray("\r\r\r") << false << qint64(0) << qint64(0);
+    QTest::newRow("no terminator") << QByteArray("abc") << false << qint64(3) << qint64(3);
+    QTest::newRow("empty") << QByteArray() << false << qint64(0) << qint64(0);
+    QTest::newRow("LF lines, nothing follows")
+        << QByteArray("a\nbb\nccc\n\n") << true << qint64(4) << qint64(4);
+    QTest::newRow("LF lines, CR is text")
+        << QByteArray("a\rb\nc\nd") << true << qint64(4) << qint64(4);
+    QTest::newRow("UTF-8: characters, not bytes")
+        << QByteArray("Зоря\r\nЗора\r\nпʼять😀\r\nx") << false << qint64(8 + 14) << qint64(4 + 6);
+    QTest::newRow("high bytes are text")
+        << QByteArray(70, char(0xE0)) + "\r\n" + QByteArray(3, char(0x8D)) + "\r" +
+               QByteArray(5, char(0xFF))
+        << false << qint64(75) << qint64(75);
+}
+
+void TestTaskFormats::firstLines() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, lfLines);
+    QFETCH(qint64, bytesOfFirstLines);
+    QFETCH(qint64, characters);
+    const LineRules rules = lfLines ? LineRules{'\n', false} : LineRules{};
+    for (qsizetype split = 0; split <= bytes.size(); ++split) {
+        FirstLines count;
+        count.count(QByteArrayView(bytes).first(split), rules, true);
+        count.count(QByteArrayView(bytes).sliced(split), rules, true);
+        QCOMPARE(count.bytes, bytesOfFirstLines);
+        QCOMPARE(count.characters, characters);
     }
 }
 
