@@ -1,5 +1,5 @@
-// Enter on a focused push button presses it, as on Windows, where Qt gives Enter only to a
-// dialog's default button. A key held down presses it once: its repeats press nothing.
+// Enter on a focused push button presses it, as Space does (Qt gives Enter only to a dialog's
+// default button). A key held down presses it once: its repeats press nothing.
 #pragma once
 
 class QAbstractButton;

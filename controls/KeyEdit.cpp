@@ -15,9 +15,9 @@ namespace controls {
 
 namespace {
 
-// What a Windows edit line does with a key that gives it no character: Delete deletes, and its
-// own shortcuts cut, copy and paste (Shift+Insert pastes the clipboard, with Ctrl too). Any other
-// such key leaves its text as it is.
+// The keys without a character that edit the line: Delete deletes, Shift+Delete cuts, Ctrl+Insert
+// copies, Shift+Insert (with Ctrl too) pastes. Every other key without a character leaves the
+// text as it is.
 enum class Edit { None, Delete, Cut, Copy, Paste };
 
 Edit editOf(const QKeyEvent &event) {
@@ -67,7 +67,7 @@ KeyEdit::KeyEdit(QWidget *parent) : QLineEdit(parent) {
 
 std::optional<QChar> KeyEdit::characterOf(const QKeyEvent &event) {
     const Qt::KeyboardModifiers mods = event.modifiers();
-    // Alt combinations are menu keys, the Windows key gives nothing to an edit.
+    // Alt combinations are menu keys; Meta (the logo key) combinations give no character either.
     if (mods & (Qt::AltModifier | Qt::MetaModifier))
         return std::nullopt;
     const bool ctrl = mods & Qt::ControlModifier;
@@ -156,9 +156,9 @@ void KeyEdit::keyPressEvent(QKeyEvent *event) {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    // The key reached no handler, so it must not change the text but as a Windows edit's own
-    // editing keys do. A line edit would type the text of Alt and Meta combinations and of Ctrl
-    // with the keypad, and delete words, undo or paste by bindings of its own.
+    // The key reached no handler, so it may change the text only as the editing keys of editOf
+    // do. A line edit would type the text of Alt and Meta combinations and of Ctrl with the
+    // keypad, and delete words, undo or paste by bindings of its own.
     event->accept();
     switch (editOf(*event)) {
     case Edit::Delete:
@@ -312,30 +312,13 @@ const KeyEdit::LaidOut &KeyEdit::laidOut(const QString &text) const {
 void KeyEdit::reckonScroll() const {
     if (painted_.empty())
         return;
-    // The part in view keeps the caret in it, and text on both sides of the caret when it can.
     const LaidOut &text = laidOut(paintedText_);
     const QTextLine line = text.layout->lineAt(0);
     const int used = qRound(line.naturalTextWidth()) + 1;
     const bool leftAligned = (QStyle::visualAlignment(layoutDirection(), alignment()) &
                               Qt::AlignHorizontal_Mask) == Qt::AlignLeft;
-    for (const Painted &p : painted_) {
-        const int caret = qRound(line.cursorToX(p.caret));
-        if (used <= p.room) {
-            // The whole text in view, wherever the caret: left-aligned, it stands at its start.
-            scrollLost_ = !text.leftToRight || !leftAligned;
-            scroll_ = 0;
-        } else if (!text.leftToRight || scrollLost_) {
-            scrollLost_ = true;
-        } else if (caret - scroll_ >= p.room) {
-            scroll_ = caret - p.room + 1;
-        } else if (caret - scroll_ < 0 && scroll_ < used) {
-            scroll_ = caret;
-        } else if (used - scroll_ < p.room) {
-            scroll_ = used - p.room + 1;
-        } else {
-            scroll_ = std::max(0, scroll_);
-        }
-    }
+    for (const Painted &p : painted_)
+        scroll_.paint(qRound(line.cursorToX(p.caret)), used, p.room, text.leftToRight, leftAligned);
     painted_.clear();
 }
 
@@ -343,7 +326,7 @@ void KeyEdit::paintEvent(QPaintEvent *event) {
     QLineEdit::paintEvent(event);
     // Only a read-only line is asked; an edited one would keep a list with every key.
     if (!isReadOnly()) {
-        scrollLost_ = true;
+        scroll_.lose();
         painted_.clear();
         return;
     }
@@ -369,7 +352,7 @@ void KeyEdit::changeEvent(QEvent *event) {
         // The paints not yet reckoned were of a layout there is no more.
         if (!painted_.empty()) {
             painted_.clear();
-            scrollLost_ = true;
+            scroll_.lose();
         }
         changedSincePaint_ = true;
     } else if (event->type() == QEvent::StyleChange) {
@@ -385,13 +368,8 @@ bool KeyEdit::caretMoveShows(int position) const {
         return true;
     reckonScroll();
     const QTextLine line = laidOut(text()).layout->lineAt(0);
-    const int room = textRoom() + 1;
-    if (qRound(line.naturalTextWidth()) + 1 <= room)
-        return false;
-    if (scrollLost_)
-        return true;
-    const int x = qRound(line.cursorToX(position)) - scroll_;
-    return x < 0 || x >= room;
+    return scroll_.scrollsFor(qRound(line.cursorToX(position)), qRound(line.naturalTextWidth()) + 1,
+                              textRoom() + 1);
 }
 
 } // namespace controls

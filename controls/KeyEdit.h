@@ -1,11 +1,13 @@
-// A single-line edit that reports its keys the way a Windows edit line does: OnKeyDown for every
-// key that goes down while it has the focus, OnKeyPress for every character it is about to
-// receive, before the character takes effect. A handler that returns false has not run to its
-// end (its error was reported), and the key is then not handled further. A key that gives no
-// character changes the text only as Delete and the edit's own cut and paste keys do: so every
-// other change is seen by OnKeyPress. It never selects its text on receiving the focus, shows its
-// own context menu in place of the edit menu, and takes no text by middle click or drop.
+// A single-line edit that reports its keys before they take effect: OnKeyDown for every key that
+// goes down while it has the focus, OnKeyPress for every character it is about to receive (the
+// characters of characterOf), before the character takes effect. A handler that returns false has
+// not run to its end (its error was reported), and the key is then not handled further. A key that
+// gives no character changes the text only as Delete and the edit's own cut and paste keys do: so
+// every other change is seen by OnKeyPress. It never selects its text on receiving the focus, shows
+// its own context menu in place of the edit menu, and takes no text by middle click or drop.
 #pragma once
+
+#include "LineScroll.h"
 
 #include <QFont>
 #include <QKeyEvent>
@@ -28,7 +30,10 @@ public:
 
     void setPopupMenu(QMenu *menu) { popup_ = menu; }
 
-    // The character a Windows edit would receive for this key, if any.
+    // The character this key gives the line, if any: the key's text; for Ctrl with a letter or
+    // one of @ [ \ ] ^ _, the control code (1 to 26, 0, 27 to 31); Backspace 8 (Ctrl: 127),
+    // Enter 13 (Ctrl: 10), Escape 27, Space 32; none for Tab, Delete, Alt or Meta combinations,
+    // and keys with no text.
     static std::optional<QChar> characterOf(const QKeyEvent &event);
     // The same key without its text, which a line edit then types nowhere.
     static std::unique_ptr<QKeyEvent> withoutText(const QKeyEvent &event);
@@ -77,19 +82,17 @@ private:
 
     QMenu *popup_ = nullptr;
     mutable LaidOut laidOut_;
-    // How far the line had scrolled its text at its last paint. The line reckons it from the
-    // caret it paints at; so is it here, when next asked, from the carets and rooms of the
-    // paints since (all of one text). A change of the caret, text, size or face since the last
-    // paint, and what the line shows is not known. Lost on a text that does not run left to
-    // right (or a change of face amid unreckoned paints), it is found again once a text fits whole.
+    // Each paint of the read-only line notes its caret and room; the notes, all of one text, go
+    // through the scroll rule when next asked (laying the text out at each paint would cost every
+    // new text its time). After a change of caret, text, size or face since the last paint, what
+    // the line shows is not known, and a move is taken to show.
     struct Painted {
         int caret;
         int room;
     };
     mutable std::vector<Painted> painted_;
     mutable QString paintedText_;
-    mutable int scroll_ = 0;
-    mutable bool scrollLost_ = false;
+    mutable LineScroll scroll_;
     bool changedSincePaint_ = true;
 };
 

@@ -102,8 +102,8 @@ bool TAboutForm::eventFilter(QObject *watched, QEvent *event) {
         if (watched == ui->Edit1) {
             const auto c = controls::KeyEdit::characterOf(*key);
             if (!c && !key->text().isEmpty()) {
-                // A key that gives a Windows edit no character (an Alt or Meta combination, Ctrl
-                // with the keypad) types nothing.
+                // A key that gives the line no character (an Alt or Meta combination, Ctrl with
+                // the keypad) types nothing.
                 const auto bare = controls::KeyEdit::withoutText(*key);
                 QCoreApplication::sendEvent(ui->Edit1, bare.get());
                 event->setAccepted(bare->isAccepted());
@@ -115,7 +115,8 @@ bool TAboutForm::eventFilter(QObject *watched, QEvent *event) {
             return false;
         }
         if (watched == ui->ButOk && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            // A button that is not a default one ignores Enter; a focused Windows button does not.
+            // Enter presses the focused button, as Space does (Qt gives Enter only to a
+            // default button).
             ui->ButOk->click();
             return true;
         }

@@ -3,9 +3,23 @@
 // and be spared the repaints where nothing scrolls.
 #include "WindowFixture.h"
 
+#include "LineScroll.h"
+
 #include <QRandomGenerator>
 
+using Paints = QList<QPoint>; // each: the caret's pixel, the width of the text
+Q_DECLARE_METATYPE(Paints)
+
 namespace {
+
+constexpr int Room = 300;
+
+controls::LineScroll Painted(const Paints &paints) {
+    controls::LineScroll scroll;
+    for (const QPoint &p : paints)
+        scroll.paint(p.x(), p.y(), Room, true, true);
+    return scroll;
+}
 
 // The piece again and again, each time with its number: a text that looks the same when scrolled
 // by a piece's width would hide a scroll.
@@ -52,6 +66,10 @@ private slots:
     void showsExactlyWhereTheLineScrolls_data() { looksAsIfMovedEachTime_data(); }
     void showsExactlyWhereTheLineScrolls();
     void typingInViewLeavesCorrectLineUnpainted();
+    void scrollRule_data();
+    void scrollRule();
+    void scrollsFor_data();
+    void scrollsFor();
 };
 
 void TestCaretFollow::looksAsIfMovedEachTime_data() {
@@ -193,6 +211,57 @@ void TestCaretFollow::typingInViewLeavesCorrectLineUnpainted() {
     w.key(Qt::Key_End);
     QApplication::processEvents();
     QCOMPARE(correct.paints, 1);
+}
+
+// The scroll rule alone, in pixels, in a line 300 pixels wide: where the paints leave the part in
+// view.
+void TestCaretFollow::scrollRule_data() {
+    QTest::addColumn<Paints>("paints");
+    QTest::addColumn<int>("scroll");
+    QTest::newRow("caret in view") << Paints{{100, 1000}} << 0;
+    QTest::newRow("caret a pixel short of the right edge") << Paints{{299, 1000}} << 0;
+    QTest::newRow("caret at the right edge") << Paints{{300, 1000}} << 1;
+    QTest::newRow("caret past the right edge") << Paints{{500, 1000}} << 201;
+    QTest::newRow("back left of the part in view") << Paints{{500, 1000}, {100, 1000}} << 100;
+    QTest::newRow("back to the first pixel in view") << Paints{{500, 1000}, {201, 1000}} << 201;
+    QTest::newRow("a shorter text pulled back to its end")
+        << Paints{{800, 1000}, {600, 700}} << 401;
+    QTest::newRow("a text that fits with its caret pixel") << Paints{{800, 1000}, {100, 300}} << 0;
+    QTest::newRow("a pixel too wide") << Paints{{300, 301}} << 1;
+}
+
+void TestCaretFollow::scrollRule() {
+    QFETCH(Paints, paints);
+    QFETCH(int, scroll);
+    QCOMPARE(Painted(paints).scroll(), scroll);
+}
+
+// Whether a caret at x would scroll the line from where its paints left it (the part in view
+// from 201 to 500 after a caret at 500), and when the scroll is lost (as after a paint of a text
+// that runs right to left).
+void TestCaretFollow::scrollsFor_data() {
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("used");
+    QTest::addColumn<bool>("lost");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("left of the part in view") << 200 << 1000 << false << true;
+    QTest::newRow("its first pixel") << 201 << 1000 << false << false;
+    QTest::newRow("its last pixel (x == room - 1)") << 500 << 1000 << false << false;
+    QTest::newRow("right of it (x == room)") << 501 << 1000 << false << true;
+    QTest::newRow("a text that fits") << 600 << 300 << false << false;
+    QTest::newRow("scroll lost") << 300 << 1000 << true << true;
+    QTest::newRow("scroll lost, a text that fits") << 200 << 300 << true << false;
+}
+
+void TestCaretFollow::scrollsFor() {
+    QFETCH(int, x);
+    QFETCH(int, used);
+    QFETCH(bool, lost);
+    QFETCH(bool, scrolls);
+    controls::LineScroll scroll = Painted({{500, 1000}});
+    if (lost)
+        scroll.paint(100, 1000, Room, false, true);
+    QCOMPARE(scroll.scrollsFor(x, used, Room), scrolls);
 }
 
 QTEST_MAIN(TestCaretFollow)

@@ -179,7 +179,7 @@ void TestKeyChords::chord() {
 }
 
 void TestKeyChords::nameFieldTakesNoAltLetter() {
-    // As in a Windows dialog, an Alt or Meta combination gives the name field no character.
+    // An Alt or Meta combination gives the name field no character.
     WindowFixture w;
     w.task(1, {QStringLiteral("a"), QStringLiteral("a")});
     w.start();
