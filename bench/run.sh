@@ -30,5 +30,9 @@ programs=(--trainer "$bin/src/lorvin" --floor "$bin/bench/bench_floor" --dir "$w
         --keys 200 --enters 60 --rounds 3
     "$bin/bench/xbench" exec -- "$bin/bench/bench_keys" 200
     (cd "$work" && QT_QPA_PLATFORM=offscreen TMPDIR=$work "$bin/bench/bench_taskfile" 200 9)
+    # The same with AVX2 hidden from glibc (its memchr then takes SSE2), and a UTF-8 file.
+    (cd "$work" && GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-AVX QT_QPA_PLATFORM=offscreen \
+        TMPDIR=$work "$bin/bench/bench_taskfile" 200 9)
+    (cd "$work" && QT_QPA_PLATFORM=offscreen TMPDIR=$work "$bin/bench/bench_taskfile" 200 9 utf8)
     (cd "$work" && QT_QPA_PLATFORM=offscreen TMPDIR=$work "$bin/bench/bench_hugeline" 20 50)
 } | tee "$bin/bench-table.md"
