@@ -5,6 +5,7 @@
 #include "TextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -88,14 +92,16 @@ void SortResults(TResults &Table) {
 
 namespace {
 
-// Reads the entries of a results file that is open for reading; false when a read failed.
+// Reads the entries of a results file that is open for reading; false when a read failed. Lines
+// are cut at MaxNameLength characters, and no more is read than ten entries of such lines take.
 bool ReadResults(int Handle, TResults &Table) {
     LineReader file(QString{});
     if (!file.open(Handle))
         return false;
+    file.limitTo(qint64(2 * Table.size()) * (MaxNameLength + 2));
     bool expectName = true;
     for (std::size_t i = 0; i < Table.size() && !file.atEnd();) {
-        const QByteArray line = file.readLine();
+        const QByteArray line = file.readLine(MaxNameLength, false);
         if (expectName) {
             Table[i].Name = fromCp1251(line);
         } else {
@@ -120,10 +126,98 @@ void Insert(TResults &Table, TResults::iterator Place, const TElemRes &Entry) {
     *Place = Entry;
 }
 
+QString SaveFailedText(const QString &FileName, const QString &Why) {
+    return QStringLiteral("Не вдалося записати файл результатів %1: %2").arg(FileName, Why);
+}
+
 [[noreturn]] void SaveFailed(const QString &FileName, const QString &Why) {
-    throw IoError(QStringLiteral("Не вдалося записати файл результатів %1: %2")
-                      .arg(FileName, Why)
-                      .toStdString());
+    throw IoError(SaveFailedText(FileName, Why).toStdString());
+}
+
+// The name of an account, or its number.
+QString AccountName(uid_t Uid) {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd *found = nullptr;
+    if (::getpwuid_r(Uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(Uid);
+}
+
+QString GroupName(gid_t Gid) {
+    std::vector<char> buffer(65536);
+    group entry{};
+    group *found = nullptr;
+    if (::getgrgid_r(Gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return QString::fromLocal8Bit(found->gr_name);
+    return QString::number(Gid);
+}
+
+// The permission bits as ls shows them: rw-rw-r--.
+QString PermissionText(mode_t Mode) {
+    QString text;
+    for (int shift = 6; shift >= 0; shift -= 3) {
+        text += (Mode >> shift) & 4 ? u'r' : u'-';
+        text += (Mode >> shift) & 2 ? u'w' : u'-';
+        text += (Mode >> shift) & 1 ? u'x' : u'-';
+    }
+    return text;
+}
+
+// Why a results file that this user may not write is left alone, and the command that lets the
+// class write it: the folder's group, if the folder's group may write and the file has another.
+QString NotWritable(const QString &FileName, int Handle) {
+    struct stat file {};
+    struct stat folder {};
+    const QString path = FullPath(FileName);
+    if (::fstat(Handle, &file) != 0)
+        return systemErrorText(EACCES);
+    QString command =
+        QStringLiteral("chmod %1+w %2")
+            .arg(file.st_mode & S_IWUSR ? QStringLiteral("g") : QStringLiteral("ug"), path);
+    if (::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &folder) == 0 &&
+        (folder.st_mode & S_IWGRP) && folder.st_gid != file.st_gid)
+        command = QStringLiteral("chgrp %1 %2 && %3").arg(GroupName(folder.st_gid), path, command);
+    return QStringLiteral("цей користувач не має права записувати в нього (власник — %1, група — "
+                          "%2, права %3), тож результати учнів у нього не потрапляють. Нехай "
+                          "учитель дозволить запис групі командою «%4»")
+        .arg(AccountName(file.st_uid), GroupName(file.st_gid), PermissionText(file.st_mode),
+             command);
+}
+
+// What a save knows of the file it read: it replaces the file only if it is still that one.
+struct Seen {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+};
+
+Seen SeenNow(const QString &FileName) {
+    Seen seen;
+    struct stat st {};
+    if (::lstat(QFile::encodeName(FileName).constData(), &st) != 0)
+        return seen;
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+Seen SeenOf(int Handle) {
+    struct stat st {};
+    if (::fstat(Handle, &st) != 0)
+        return {};
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+bool operator==(const timespec &a, const timespec &b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool SameFile(const Seen &a, const Seen &b) {
+    return a.exists == b.exists &&
+           (!a.exists || (a.dev == b.dev && a.ino == b.ino && a.size == b.size &&
+                          a.modified == b.modified && a.changed == b.changed));
 }
 
 } // namespace
@@ -168,52 +262,75 @@ bool AddResult(TResults &Table, const TElemRes &Entry, const QString &KindText) 
     // Others may have saved since the table was loaded: the entry goes into the table as the file
     // holds it now, under the lock that every save takes.
     SharedFileLock lock(fileName);
-    if (const QString why = lock.take(); !why.isEmpty())
+    if (const QString why = lock.take(); !why.isEmpty()) {
+        if (lock.cancelled())
+            throw SaveCancelled(SaveFailedText(fileName, why).toStdString());
         refuse(why);
-    const OpenedFile file = OpenRegularFile(fileName);
-    TResults now;
-    ResetResults(now);
-    unsigned mode = NewFileMode();
-    switch (file.kind) {
-    case OpenedFile::Missing:
-        break;
-    case OpenedFile::Regular:
-        mode = file.mode;
-        // Rewriting a table that could not be read whole would lose its entries.
-        if (!ReadResults(file.handle, now))
-            refuse(QStringLiteral("не вдалося прочитати його, щоб додати результат"));
-        // As when writing the file in place: a file that the user may not write stays as it is.
-        if (::access(QFile::encodeName(fileName).constData(), W_OK) != 0)
-            refuse(systemErrorText(EACCES));
-        break;
-    case OpenedFile::Link:
-        refuse(QStringLiteral("це символічне посилання, а тренажер не записує результати через "
-                              "посилання, тож файл, на який воно вказує, не змінено"));
-        break;
-    case OpenedFile::Other:
-        refuse(file.error != 0 ? systemErrorText(file.error)
-                               : QStringLiteral("це не звичайний файл"));
-        break;
-    case OpenedFile::Failed:
-        refuse(systemErrorText(file.error));
-        break;
     }
-    SortResults(now);
+    // Where the lock keeps out this machine's trainers only, another machine's save may still
+    // replace the file meanwhile: the table is then merged again with what that one saved.
+    constexpr int Attempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        const OpenedFile file = OpenRegularFile(fileName);
+        TResults now;
+        ResetResults(now);
+        unsigned mode = NewFileMode();
+        Seen seen;
+        switch (file.kind) {
+        case OpenedFile::Missing:
+            break;
+        case OpenedFile::Regular:
+            mode = file.mode;
+            seen = SeenOf(file.handle);
+            // As when writing the file in place: a file that the user may not write stays as it is.
+            if (::access(QFile::encodeName(fileName).constData(), W_OK) != 0) {
+                const QString why = NotWritable(fileName, file.handle);
+                ::close(file.handle);
+                refuse(why);
+            }
+            // Rewriting a table that could not be read whole would lose its entries.
+            if (!ReadResults(file.handle, now))
+                refuse(QStringLiteral("не вдалося прочитати його, щоб додати результат"));
+            break;
+        case OpenedFile::Link:
+            refuse(QStringLiteral("це символічне посилання, а тренажер не записує результати через "
+                                  "посилання, тож файл, на який воно вказує, не змінено. Нехай "
+                                  "учитель вилучить посилання командою «rm %1»")
+                       .arg(FullPath(fileName)));
+            break;
+        case OpenedFile::Other:
+            refuse(QStringLiteral("на його місці %1, а не звичайний файл. Нехай учитель вилучить "
+                                  "це командою «%2 %3»")
+                       .arg(FileTypeText(file.type),
+                            file.type == S_IFDIR ? QStringLiteral("rm -r") : QStringLiteral("rm"),
+                            FullPath(fileName)));
+            break;
+        case OpenedFile::Failed:
+            refuse(systemErrorText(file.error));
+            break;
+        }
+        SortResults(now);
 
-    // Entries saved by others meanwhile may have pushed the entry out: nothing is written then.
-    // So it is with a score that no entry exceeds (all ten below -1).
-    const auto p = PlaceOf(now, Entry);
-    if (p == now.end()) {
+        // Entries saved by others meanwhile may have pushed the entry out: nothing is written
+        // then. So it is with a score that no entry exceeds (all ten below -1).
+        const auto p = PlaceOf(now, Entry);
+        if (p == now.end()) {
+            Table = now;
+            return false;
+        }
+        Insert(now, p, Entry);
         Table = now;
-        return false;
-    }
-    Insert(now, p, Entry);
-    Table = now;
 
-    const QString why = ReplaceFile(
-        fileName, mode, [&now](QIODevice &Device) { return WriteResults(Device, now); });
-    if (!why.isEmpty())
-        SaveFailed(fileName, why);
-    RemoveStraySaves(fileName, lock.takenAt());
+        const QString why = ReplaceFile(
+            fileName, mode, [&now](QIODevice &Device) { return WriteResults(Device, now); },
+            [&] { return SameFile(SeenNow(fileName), seen); });
+        if (why == NotReplaced && attempt < Attempts)
+            continue;
+        if (!why.isEmpty())
+            SaveFailed(fileName, why);
+        break;
+    }
+    if (const Seen saved = SeenNow(fileName); saved.exists)
+        RemoveStraySaves(fileName, saved.modified);
     return true;
 }

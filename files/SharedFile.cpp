@@ -5,8 +5,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
-#include <QTemporaryFile>
 #include <QThread>
 
 #include <cerrno>
@@ -17,11 +17,10 @@
 
 namespace {
 
-// The temporary file of a save: the name, six random letters, ".tmp". QTemporaryFile fills in
-// the letters; nothing a person would name a file looks like it.
+// The temporary file of a save: the name, six random letters, ".tmp". Nothing a person would
+// name a file looks like it.
 const QString TemporarySuffix = QStringLiteral(".tmp");
 constexpr int RandomLetters = 6;
-
 bool isTemporaryOf(const QString &entry, const QString &name) {
     const qsizetype prefix = name.size() + 1;
     if (entry.size() != prefix + RandomLetters + TemporarySuffix.size() ||
@@ -35,58 +34,268 @@ bool isTemporaryOf(const QString &entry, const QString &name) {
     return true;
 }
 
-bool earlier(const timespec &a, const timespec &b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+QByteArray pathOf(const QString &name) {
+    return QFile::encodeName(name);
+}
+
+QString describeType(mode_t type) {
+    switch (type & S_IFMT) {
+    case S_IFIFO:
+        return QStringLiteral("іменований канал (FIFO)");
+    case S_IFDIR:
+        return QStringLiteral("тека");
+    case S_IFLNK:
+        return QStringLiteral("символічне посилання");
+    case S_IFSOCK:
+        return QStringLiteral("сокет");
+    case S_IFCHR:
+    case S_IFBLK:
+        return QStringLiteral("файл пристрою");
+    case S_IFREG:
+        return QString();
+    default:
+        return QStringLiteral("щось інше");
+    }
+}
+
+// The command that takes away what stands at a name, for the teacher.
+QString removalCommand(const QString &name, mode_t type) {
+    return QStringLiteral("«%1 %2»").arg(
+        S_ISDIR(type) ? QStringLiteral("rm -r") : QStringLiteral("rm"), FullPath(name));
+}
+
+// Makes a file that others of the folder's group are to write too: in a folder whose group may
+// write, it gets the folder's group and the group's read and write bits, whatever the umask.
+void shareWithFolder(int fd, const QString &name, unsigned &mode) {
+    struct stat folder {};
+    const QByteArray dir = pathOf(QFileInfo(name).path());
+    if (::stat(dir.constData(), &folder) != 0 || !(folder.st_mode & S_IWGRP))
+        return;
+    struct stat own {};
+    // Only a member of the group may give a file to it: otherwise the file keeps its group.
+    if (::fstat(fd, &own) == 0 && own.st_gid != folder.st_gid) [[maybe_unused]]
+        const int given = ::fchown(fd, uid_t(-1), folder.st_gid);
+    mode |= S_IRGRP | S_IWGRP;
+}
+
+// Creates the file `path`, which must not exist yet, open for writing, with `mode` as its
+// permission bits (and the folder's group, see shareWithFolder). -1 with errno on failure.
+int createExclusive(const QByteArray &path, const QString &name, unsigned mode) {
+    // O_EXCL with O_CREAT never follows a link or opens what stands there already.
+    const int fd =
+        ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    shareWithFolder(fd, name, mode);
+    if (::fchmod(fd, mode_t(mode)) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(path.constData());
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+// Creates a new temporary file beside `name`, as createExclusive does.
+int createTemporary(const QString &name, unsigned mode, QString &temporaryName) {
+    static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString letters;
+        for (int i = 0; i < RandomLetters; ++i)
+            letters += QLatin1Char(Letters[QRandomGenerator::global()->bounded(52)]);
+        temporaryName = name + u'.' + letters + TemporarySuffix;
+        const int fd = createExclusive(pathOf(temporaryName), name, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// A device that writes to a file handle with the system's error numbers.
+class HandleDevice : public QFile {
+public:
+    explicit HandleDevice(int fd) { open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle); }
+};
+
+SharedFileLock::Pause &pauseOfAll() {
+    static SharedFileLock::Pause pause;
+    return pause;
+}
+
+bool pauseFor(int ms) {
+    if (const SharedFileLock::Pause &pause = pauseOfAll())
+        return pause(ms);
+    QThread::msleep(ulong(ms));
+    return true;
+}
+
+// Locks the whole file for writing without waiting: 0, or the errno of the failure (EAGAIN when
+// another holds it).
+int lockWhole(int fd) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    // A lock of the open file, not of the process: it goes when this handle is closed, and two
+    // handles of one process exclude each other as two processes do.
+    if (::fcntl(fd, F_OFD_SETLK, &whole) == 0)
+        return 0;
+    if (errno == EINVAL) {
+        whole = {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_SETLK, &whole) == 0)
+            return 0;
+    }
+    return errno == EACCES ? EAGAIN : errno;
+}
+
+bool sameFile(const struct stat &a, const struct stat &b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 } // namespace
 
-SharedFileLock::SharedFileLock(const QString &name)
-    : name_(name + QStringLiteral(".lock")), lock_(name_) {
-    lock_.setStaleLockTime(StaleAfterMs);
+const QString NotReplaced = QStringLiteral("файл змінився під час збереження");
+
+void SharedFileLock::setPause(Pause pause) {
+    pauseOfAll() = std::move(pause);
+}
+
+SharedFileLock::SharedFileLock(const QString &name) : name_(name + QStringLiteral(".lock")) {}
+
+SharedFileLock::~SharedFileLock() {
+    // Closing the handle releases the lock; the file stays.
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 QString SharedFileLock::take() {
-    // QLockFile's own wait doubles its pauses from 0.1 s: trainers that finish together would
-    // retry together, one of them at each retry, and the last would not get through in time.
-    // A save holds the lock for milliseconds, so the wait retries soon, at random moments.
+    if (fd_ >= 0)
+        return QString();
+    const QByteArray path = pathOf(name_);
+    const QString fullPath = FullPath(name_);
+    const QString mend =
+        QStringLiteral("Нехай учитель вилучить його командою %1 (тренажер створить новий)");
+    const auto notAFile = [&](mode_t type) {
+        return QStringLiteral("файл блокування %1 — %2, а не звичайний файл. ")
+                   .arg(name_, describeType(type)) +
+               mend.arg(removalCommand(name_, type));
+    };
     QDeadlineTimer patience(WaitMs);
-    errno = 0;
-    while (!lock_.tryLock(0) && lock_.error() == QLockFile::LockFailedError &&
-           !patience.hasExpired())
-        QThread::msleep(5 + QRandomGenerator::global()->bounded(20u));
-    if (!lock_.isLocked()) {
-        if (lock_.error() == QLockFile::LockFailedError)
-            return QStringLiteral("його довше ніж %1 с тримає інший тренажер (замок %2)")
-                .arg(WaitMs / 1000)
-                .arg(name_);
-        // The lock file could not be made: the call that failed says why.
-        const int error = errno != 0 ? errno : EACCES;
-        return systemErrorText(error);
+    int busyError = 0;
+    for (;;) {
+        // A FIFO or a device there must not hold the open; a link is not followed.
+        const int fd =
+            ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            struct stat st {};
+            const bool there = ::lstat(path.constData(), &st) == 0;
+            if (error == ENOENT && !there) {
+                // The lock file appears at its name whole, with its group and mode: made under a
+                // temporary name and linked there, so that no one finds it half made.
+                QString temporaryName;
+                const int made = createTemporary(name_, NewFileMode(), temporaryName);
+                if (made < 0)
+                    return systemErrorText(errno);
+                ::close(made);
+                const QByteArray from = pathOf(temporaryName);
+                const int linked = ::link(from.constData(), path.constData());
+                const int linkError = errno;
+                ::unlink(from.constData());
+                if (linked != 0 && linkError != EEXIST) {
+                    // A file system without hard links: the name itself, made exclusively.
+                    const int direct = createExclusive(path, name_, NewFileMode());
+                    if (direct < 0 && errno != EEXIST)
+                        return systemErrorText(errno);
+                    if (direct >= 0)
+                        ::close(direct);
+                }
+                if (patience.hasExpired())
+                    break;
+                continue;
+            }
+            if (there && !S_ISREG(st.st_mode))
+                return notAFile(st.st_mode);
+            if (error == EACCES || error == EPERM)
+                return QStringLiteral("у файл блокування %1 не можна записувати. Нехай учитель "
+                                      "дозволить це групі командою «chmod g+w %2» або вилучить "
+                                      "його командою «rm %2»")
+                    .arg(name_, fullPath);
+            if (error == EWOULDBLOCK) {
+                // Another program holds a lease on it: it is busy like a held lock.
+                busyError = error;
+            } else {
+                return systemErrorText(error);
+            }
+        } else {
+            struct stat st {};
+            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                ::close(fd);
+                return notAFile(st.st_mode);
+            }
+            busyError = lockWhole(fd);
+            if (busyError == 0 || busyError == ENOLCK || busyError == EOPNOTSUPP ||
+                busyError == ENOSYS) {
+                // Taken, or the file system has no locks to give: a save then goes on as the only
+                // one of this machine, and is as safe as a rename makes it (see README).
+                localOnly_ = busyError != 0;
+                struct stat now {};
+                // Removed or replaced since it was opened: the lock of the file at the name is
+                // the one that counts.
+                if (::lstat(path.constData(), &now) == 0 && sameFile(st, now)) {
+                    fd_ = fd;
+                    return QString();
+                }
+                ::close(fd);
+                if (patience.hasExpired())
+                    break;
+                continue;
+            }
+            ::close(fd);
+            if (busyError != EAGAIN)
+                return systemErrorText(busyError);
+        }
+        if (patience.hasExpired())
+            break;
+        // Trainers that finish together retry at random moments, not in step.
+        const int slice = int(std::min<qint64>(5 + QRandomGenerator::global()->bounded(20),
+                                               patience.remainingTime()));
+        if (!pauseFor(std::max(slice, 1))) {
+            cancelled_ = true;
+            return QStringLiteral("збереження перервано, бо тренажер закривається");
+        }
     }
-    struct stat st {};
-    const QByteArray path = QFile::encodeName(name_);
-    if (::stat(path.constData(), &st) == 0)
-        takenAt_ = st.st_mtim;
-    return QString();
+    return QStringLiteral(
+               "його блокування %1 довше ніж %2 с тримає інший тренажер, що саме зберігає "
+               "результат, або інша програма. Якщо так буде й далі, нехай учитель "
+               "закриє на комп'ютерах класу програми, що "
+               "відкрили цей файл")
+        .arg(name_)
+        .arg(WaitMs / 1000);
 }
 
 OpenedFile OpenRegularFile(const QString &name) {
     OpenedFile file;
-    const QByteArray path = QFile::encodeName(name);
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const QByteArray path = pathOf(name);
+    const int fd =
+        ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         file.error = errno;
-        if (file.error == ENOENT) {
+        struct stat st {};
+        const bool there = ::lstat(path.constData(), &st) == 0;
+        if (file.error == ENOENT && !there) {
             file.kind = OpenedFile::Missing;
-        } else if (file.error == ELOOP) {
+        } else if (file.error == ELOOP || (there && S_ISLNK(st.st_mode))) {
+            // A link that cannot be followed is a link all the same.
             file.kind = OpenedFile::Link;
+        } else if (there && !S_ISREG(st.st_mode)) {
+            file.kind = OpenedFile::Other;
+            file.type = st.st_mode & S_IFMT;
         } else {
-            // A link that cannot be followed may still be a link.
-            struct stat st {};
-            file.kind = ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode)
-                            ? OpenedFile::Link
-                            : OpenedFile::Failed;
+            file.kind = OpenedFile::Failed;
         }
         return file;
     }
@@ -94,6 +303,7 @@ OpenedFile OpenRegularFile(const QString &name) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         file.kind = OpenedFile::Other;
+        file.type = st.st_mode & S_IFMT;
         file.error = S_ISDIR(st.st_mode) ? EISDIR : 0;
         return file;
     }
@@ -105,6 +315,14 @@ OpenedFile OpenRegularFile(const QString &name) {
     return file;
 }
 
+QString FileTypeText(unsigned type) {
+    return describeType(mode_t(type));
+}
+
+QString FullPath(const QString &name) {
+    return QDir::cleanPath(QDir::current().absoluteFilePath(name));
+}
+
 unsigned NewFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -112,37 +330,47 @@ unsigned NewFileMode() {
 }
 
 QString ReplaceFile(const QString &name, unsigned mode,
-                    const std::function<bool(QIODevice &)> &write) {
-    // Where the file system allows, the file has no name until it is whole (O_TMPFILE).
-    QTemporaryFile temporary(name + QStringLiteral(".XXXXXX") + TemporarySuffix);
+                    const std::function<bool(QIODevice &)> &write,
+                    const std::function<bool()> &stillSame) {
+    QString temporaryName;
+    errno = 0;
+    const int fd = createTemporary(name, mode, temporaryName);
+    if (fd < 0)
+        return systemErrorText(errno);
+    const QByteArray from = pathOf(temporaryName);
+    HandleDevice temporary(fd);
     // What a failing call leaves in errno says why; a short write leaves nothing there.
-    const auto failed = [&temporary](int error) {
+    const auto failed = [&](int error) {
         const QString why = temporary.error() == QFileDevice::NoError && error == 0
                                 ? QStringLiteral("файл записано не повністю")
                                 : fileErrorText(temporary.error(), error);
-        temporary.remove();
+        temporary.close();
+        ::close(fd);
+        ::unlink(from.constData());
         return why;
     };
-    errno = 0;
-    if (!temporary.open())
-        return failed(errno);
-    if (::fchmod(temporary.handle(), mode_t(mode)) != 0)
-        return failed(errno);
     // A full disk may take part of the bytes and report nothing until the flush.
     errno = 0;
     if (!write(temporary) || !temporary.flush())
         return failed(errno);
-    if (::fsync(temporary.handle()) != 0)
+    if (::fsync(fd) != 0)
         return failed(errno);
-    // Gives the file its temporary name, if it has none yet.
-    const QByteArray from = QFile::encodeName(temporary.fileName());
-    const QByteArray to = QFile::encodeName(name);
-    if (std::rename(from.constData(), to.constData()) != 0) {
+    temporary.close();
+    if (::close(fd) != 0) {
         const int error = errno;
-        temporary.remove();
+        ::unlink(from.constData());
         return systemErrorText(error);
     }
-    temporary.setAutoRemove(false);
+    if (stillSame && !stillSame()) {
+        ::unlink(from.constData());
+        return NotReplaced;
+    }
+    const QByteArray to = pathOf(name);
+    if (std::rename(from.constData(), to.constData()) != 0) {
+        const int error = errno;
+        ::unlink(from.constData());
+        return systemErrorText(error);
+    }
     return QString();
 }
 
@@ -152,10 +380,11 @@ void RemoveStraySaves(const QString &name, const timespec &before) {
     for (const QString &entry : entries) {
         if (!isTemporaryOf(entry, name))
             continue;
-        const QByteArray path = QFile::encodeName(entry);
+        const QByteArray path = pathOf(entry);
         struct stat st {};
         if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-            earlier(st.st_mtim, before))
+            (st.st_mtim.tv_sec < before.tv_sec ||
+             (st.st_mtim.tv_sec == before.tv_sec && st.st_mtim.tv_nsec < before.tv_nsec)))
             ::unlink(path.constData());
     }
 }

@@ -50,6 +50,7 @@ bool LineReader::open(int handle) {
     pos_ = end_ = eot_ = 0;
     eof_ = failed_ = false;
     error_ = 0;
+    left_ = -1;
     if (!file_.open(handle, QIODevice::ReadOnly | QIODevice::Unbuffered,
                     QFileDevice::AutoCloseHandle)) {
         ::close(handle);
@@ -83,7 +84,11 @@ bool LineReader::fill() {
     if (eof_)
         return false;
     errno = 0;
-    const qint64 n = file_.read(buffer_.data(), qint64(buffer_.size()));
+    const qint64 wanted =
+        left_ < 0 ? qint64(buffer_.size()) : std::min<qint64>(left_, buffer_.size());
+    const qint64 n = wanted > 0 ? file_.read(buffer_.data(), wanted) : 0;
+    if (n > 0 && left_ > 0)
+        left_ -= n;
     if (n <= 0) {
         if (n < 0) {
             failed_ = true;

@@ -43,6 +43,8 @@ public:
     // Back to the first byte, for another reading of the open file.
     bool rewind();
     void setRules(const LineRules &rules);
+    // Reads no more than `bytes` more of the file: what lies beyond reads as its end.
+    void limitTo(qint64 bytes) { left_ = bytes; }
 
     // No byte left, or the next byte is 26.
     bool atEnd();
@@ -77,6 +79,7 @@ private:
     qsizetype pos_ = 0;
     qsizetype end_ = 0;
     qsizetype eot_ = 0; // the first byte 26 in the buffer, or end_
+    qint64 left_ = -1;  // bytes that may still be read, or -1: all
     bool eof_ = false;
     bool failed_ = false;
     int error_ = 0; // the system's error number of the failed read

@@ -12,9 +12,11 @@
 #include "KeyEdit.h"
 #include "Placement.h"
 #include "Services.h"
+#include "SharedFile.h"
 #include "TaskLine.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QStyle>
 
@@ -100,11 +102,14 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1) {
     ui->Edit2->setPopupMenu(ui->PopupMenu);
     connect(ui->Edit2, &QLineEdit::cursorPositionChanged, this, &TForm1::FollowCaret);
 
+    SharedFileLock::setPause([this](int ms) { return PauseForSave(ms); });
+
     FormCreate();
     ui->But1st->setFocus();
 }
 
 TForm1::~TForm1() {
+    SharedFileLock::setPause({});
     delete ui;
 }
 
@@ -394,6 +399,7 @@ void TForm1::EndOfRun() {
     // A result that cannot be saved is reported, and the run still ends: the table in memory
     // holds it and is shown, and the window can be left by Menu as after any run.
     guarded([this] { RecordResult(); });
+    setEnabled(true);
     // The dialogs of the record took the keyboard; Menu is where it goes back to.
     activateWindow();
     ui->ButNext->setFocus();
@@ -401,6 +407,8 @@ void TForm1::EndOfRun() {
     ui->Edit1->hide();
     ui->Edit2->hide();
     Trainer().Running = false;
+    if (endAsked_)
+        close();
 }
 
 void TForm1::RecordResult() {
@@ -415,8 +423,15 @@ void TForm1::RecordResult() {
             AboutForm.exec();
         }
         t.CurRes.Name = UserName;
-        if (AddResult(t.Results, t.CurRes, kind))
+        saving_ = true;
+        const auto saved = qScopeGuard([this] { saving_ = false; });
+        try {
+            if (AddResult(t.Results, t.CurRes, kind))
+                return;
+        } catch (const SaveCancelled &) {
+            // The window was closed while the save waited: that is all there is to show.
             return;
+        }
     }
     platform::services().messageBox(QStringLiteral("Багацько буде!"), QString(),
                                     platform::MessageIcon::Warning);
@@ -471,7 +486,25 @@ void TForm1::FormCloseQuery() {
         platform::services().playSound(platform::SoundClip::NotFinish, true);
 }
 
+bool TForm1::PauseForSave(int ms) {
+    if (endAsked_)
+        return false;
+    // Neither the keys of the run nor Menu may reach the window before the save is over.
+    setEnabled(false);
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(ms);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return !endAsked_;
+}
+
 void TForm1::closeEvent(QCloseEvent *event) {
+    if (saving_) {
+        // The save gives up its wait, and the window closes when the run has ended.
+        endAsked_ = true;
+        event->ignore();
+        return;
+    }
     guarded([this] { FormCloseQuery(); });
     event->accept();
 }

@@ -63,6 +63,9 @@ private:
     void ClearResults();
     void ShowResults();
     void RecordResult();
+    // How a save waits for a classmate's: the window answers its close box and the end signals,
+    // and takes no other input; false once it is asked to end.
+    bool PauseForSave(int ms);
     void EndOfRun();
     // NextPair, and the end of the run without a result when the task file fails to read.
     String2 ReadNextPair();
@@ -75,4 +78,7 @@ private:
     QTimer *timer1_ = new QTimer(this);
     QTimer *timer2_ = new QTimer(this);
     bool iconSet_ = false;
+    // Within the save of a result; asked to end during it: the window closes once it is over.
+    bool saving_ = false;
+    bool endAsked_ = false;
 };

@@ -3,6 +3,7 @@
 #include "Fonts.h"
 #include "KeyEdit.h"
 #include "Placement.h"
+#include "ReShow.h"
 #include "Services.h"
 
 #include "ui_name.h"
@@ -28,6 +29,8 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent), ui(new Ui::TAboutForm
     setFixedSize(size());
 
     centreOnScreen(this);
+    // What a results file keeps of a name.
+    ui->Edit1->setMaxLength(int(MaxNameLength));
 
     // A screen reader names the field by its caption.
     ui->StaticText1->setBuddy(ui->Edit1);

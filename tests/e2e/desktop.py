@@ -175,7 +175,9 @@ def ukrainian(session):
     session.key("Return")
     box, texts = p.message_box()
     check_equal((box.get_name(), texts, button_names(p, box)),
-                ("lorvin", ["Не вдалося записати файл результатів res1.dat: це каталог, а не файл"],
+                ("lorvin", ["Не вдалося записати файл результатів res1.dat: на його місці тека, "
+                            "а не звичайний файл. Нехай учитель вилучить це командою "
+                            f"«rm -r {p.folder}/res1.dat»"],
                  ["Гаразд"]), "the error report of a failed save")
     session.key("Return")
 

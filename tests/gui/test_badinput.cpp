@@ -159,11 +159,17 @@ void TestBadInput::resultsFiles_data() {
     // Only the first twenty lines are read; the rest is never part of the table.
     const QByteArray huge = "first\r\n7\r\n" + QByteArray("x\r\n1\r\n").repeated(5 << 20);
     QTest::newRow("huge") << huge << QStringList(9, "x|1") + QStringList{"first|7"} << huge;
-    const QString longName(1 << 20, u'N');
-    QTest::newRow("name of 1 MB") << QByteArray(1 << 20, 'N') + "\r\n3\r\n"
-                                  << QStringList{longName + "|3"} + Defaults(9)
-                                  << ResultsFile(QStringList{longName + "|3", runner} +
+    // A name keeps the 32767 characters that the name field takes. Reading stops where a table
+    // of such names would end: the entries after a name of 1 MB are not read.
+    const QString keptName(32767, u'N');
+    QTest::newRow("name of 1 MB") << QByteArray(1 << 20, 'N') + "\r\n3\r\nb\r\n4\r\n"
+                                  << QStringList{keptName + "|99999"} + Defaults(9)
+                                  << ResultsFile(QStringList{runner, keptName + "|99999"} +
                                                  Defaults(8));
+    QTest::newRow("name of 32767 characters")
+        << QByteArray(32767, 'N') + "\r\n3\r\nb\r\n4\r\n"
+        << QStringList{keptName + "|3", "b|4"} + Defaults(8)
+        << ResultsFile(QStringList{keptName + "|3", "b|4", runner} + Defaults(7));
     QTest::newRow("only CRs") << QByteArray(4096, '\r') << QStringList(10, "|0")
                               << QByteArray(4096, '\r');
     QTest::newRow("binary") << Noise(4096, 7) << QStringList() << QByteArray();

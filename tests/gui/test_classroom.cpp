@@ -117,13 +117,15 @@ void TestClassroom::resultsFileIsALink() {
     QCOMPARE(w.fakes.boxes[0].text,
              QStringLiteral("Не вдалося записати файл результатів res1.dat: це символічне "
                             "посилання, а тренажер не записує результати через посилання, тож "
-                            "файл, на який воно вказує, не змінено"));
+                            "файл, на який воно вказує, не змінено. Нехай учитель вилучить "
+                            "посилання командою «rm %1/res1.dat»")
+                 .arg(folder));
     QCOMPARE(QFileInfo(folder + QStringLiteral("/res1.dat")).symLinkTarget(),
              QDir(folder).absoluteFilePath(target));
     QCOMPARE(QFileInfo::exists(folder + u'/' + target), exists);
     QCOMPARE(w.dir.read(QStringLiteral("notes.txt")), QByteArray("my notes\r\n"));
     QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
-             (QStringList{"correct1.txt", "locked", "notes.txt", "res1.dat"}));
+             (QStringList{"correct1.txt", "locked", "notes.txt", "res1.dat", "res1.dat.lock"}));
     // The run is over as after any failed save, and the next exercise can be chosen.
     QVERIFY(!w.state().Running);
     w.click("ButNext");

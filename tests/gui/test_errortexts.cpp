@@ -36,10 +36,17 @@ void TestErrorTexts::failedSave_data() {
     const QString prefix = QStringLiteral("Не вдалося записати файл результатів res1.dat: ");
     QTest::newRow("folder not writable")
         << Fault::FolderNotWritable << prefix + QStringLiteral("доступ заборонено");
+    // %1: the folder.
     QTest::newRow("file read-only")
-        << Fault::FileReadOnly << prefix + QStringLiteral("доступ заборонено");
+        << Fault::FileReadOnly
+        << prefix + QStringLiteral("цей користувач не має права записувати в нього (власник — "
+                                   "root, група — root, права r--r--r--), тож результати учнів у "
+                                   "нього не потрапляють. Нехай учитель дозволить запис групі "
+                                   "командою «chmod ug+w %1/res1.dat»");
     QTest::newRow("file is a folder")
-        << Fault::FileIsFolder << prefix + QStringLiteral("це каталог, а не файл");
+        << Fault::FileIsFolder
+        << prefix + QStringLiteral("на його місці тека, а не звичайний файл. Нехай учитель "
+                                   "вилучить це командою «rm -r %1/res1.dat»");
     QTest::newRow("disk full") << Fault::DiskFull
                                << prefix + QStringLiteral("на диску не залишилося місця");
 }
@@ -99,7 +106,7 @@ void TestErrorTexts::failedSave() {
         }
     }
     chmod(folder.constData(), 0700);
-    QCOMPARE(reported, text);
+    QCOMPARE(reported, text.contains(u'%') ? text.arg(dir.path()) : text);
 }
 
 void TestErrorTexts::report_data() {

@@ -103,6 +103,8 @@ void TestSaveFaults::faultyDisk() {
     QCOMPARE(w.dir.read(QStringLiteral("res1.dat")), old);
     QStringList left = QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
     left.removeAll(QStringLiteral("filler"));
+    // The lock file, where the folder let the save make it.
+    left.removeAll(QStringLiteral("res1.dat.lock"));
     QCOMPARE(left, (QStringList{QStringLiteral("correct1.txt"), QStringLiteral("res1.dat")}));
     QCOMPARE(w.differencesFrom(Screen::Finished), QString());
     // An unreadable file gave the default table, which holds the entry now.

@@ -264,7 +264,7 @@ void TestReShow::addWritesExactBytes() {
     AddResult(table, {QStringLiteral("Ann"), -7}, "4");
     QCOMPARE(dir.read("res4.dat"), "Ann\r\n-7\r\n" + (NoneBytes + "\r\n99999\r\n").repeated(9));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-             QStringList{"res4.dat"});
+             (QStringList{"res4.dat", "res4.dat.lock"}));
 }
 
 namespace {
@@ -335,7 +335,7 @@ void TestReShow::failedSaveKeepsOldFile() {
     QVERIFY(thrown);
     QVERIFY2(message.contains("res1.dat"), qPrintable(message));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-             QStringList{"res1.dat"});
+             (QStringList{"res1.dat", "res1.dat.lock"}));
     // The table in memory holds the new entry all the same.
     QCOMPARE(table[1], (TElemRes{QStringLiteral("new"), 15}));
     QCOMPARE(table[9].Score, 90);
@@ -399,8 +399,8 @@ void TestReShow::killedWhileSavingLeavesAWholeFile() {
         for (std::size_t j = 0; i < 10; ++i, ++j)
             QCOMPARE(loaded[i], first[j]);
     }
-    // A kill may leave a temporary file or the lock behind; the next save removes the one and
-    // breaks the other.
+    // A kill may leave a temporary file behind, which the next save removes; the lock goes with
+    // its holder.
     const qsizetype left =
         QDir(dir.path()).entryList({"res1.dat.*.tmp"}, QDir::Files | QDir::Hidden).size();
     qInfo("150 savers killed; %lld temporary files left", qlonglong(left));

@@ -78,8 +78,8 @@ private slots:
     void eightTrainersAtOnce();
     void pushedOutWritesNothing();
     void lockOfAKilledTrainerIsBroken();
-    void lockFromAnotherMachine_data();
-    void lockFromAnotherMachine();
+    void lockFileOfAnEarlierTrainer_data();
+    void lockFileOfAnEarlierTrainer();
     void liveLockMakesTheSaveWait();
     void lockHeldTooLongIsAnError();
     void strayTemporaryFilesGo();
@@ -156,8 +156,9 @@ void TestSharedSave::eightTrainersAtOnce() {
           "%d reads while saving, each one whole table",
           Rounds, Trainers, expected, found, reads);
     QCOMPARE(found, expected);
+    // The lock file stays, for the next saves to lock.
     QCOMPARE(QDir().entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
-             QStringList{QStringLiteral("res1.dat")});
+             (QStringList{QStringLiteral("res1.dat"), QStringLiteral("res1.dat.lock")}));
 }
 
 void TestSharedSave::pushedOutWritesNothing() {
@@ -188,23 +189,26 @@ void TestSharedSave::lockOfAKilledTrainerIsBroken() {
     QCOMPARE(holder.kill(), 128 + SIGKILL);
     QVERIFY(QFile::exists(QStringLiteral("res1.dat.lock")));
 
+    // The kernel let go of the lock with its holder: the save does not wait.
+    QElapsedTimer waited;
+    waited.start();
     TResults table;
     QVERIFY(AddResult(table, {QStringLiteral("Олеся"), 7}, QStringLiteral("1")));
+    QVERIFY2(waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
     QCOMPARE(table[0], (TElemRes{QStringLiteral("Олеся"), 7}));
-    QVERIFY(!QFile::exists(QStringLiteral("res1.dat.lock")));
 }
 
-void TestSharedSave::lockFromAnotherMachine_data() {
+void TestSharedSave::lockFileOfAnEarlierTrainer_data() {
     QTest::addColumn<int>("age");
     QTest::newRow("old") << 600;
     QTest::newRow("just left") << 0;
 }
 
-void TestSharedSave::lockFromAnotherMachine() {
+void TestSharedSave::lockFileOfAnEarlierTrainer() {
     QFETCH(int, age);
     TempWorkDir dir;
-    // A lock that a trainer on another machine left on the share: its process cannot be asked
-    // after, so the lock is broken once it is older than a save ever takes.
+    // What a trainer of another machine, or of an earlier version, left in the lock file: its
+    // content and its age say nothing, only a holder's kernel lock does.
     dir.write(QStringLiteral("res3.dat.lock"),
               "4242\nlorvin\nanother-machine\n0123456789abcdef0123456789abcdef\n"
               "fedcba98-7654-3210-fedc-ba9876543210\n");
@@ -214,8 +218,7 @@ void TestSharedSave::lockFromAnotherMachine() {
     TResults table;
     QVERIFY(AddResult(table, {QStringLiteral("Марко"), 12}, QStringLiteral("3")));
     QCOMPARE(table[0], (TElemRes{QStringLiteral("Марко"), 12}));
-    if (age == 0)
-        QVERIFY(waited.elapsed() >= SharedFileLock::StaleAfterMs - 1000);
+    QVERIFY2(waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
 }
 
 void TestSharedSave::liveLockMakesTheSaveWait() {
@@ -259,12 +262,22 @@ void TestSharedSave::lockHeldTooLongIsAnError() {
     TResults table;
     LoadResults(table, QStringLiteral("4"));
     QString message;
+    QElapsedTimer waited;
+    waited.start();
     try {
         AddResult(table, {QStringLiteral("Ганна"), 5}, QStringLiteral("4"));
     } catch (const IoError &e) {
         message = QString::fromUtf8(e.what());
     }
-    QVERIFY2(message.contains(QStringLiteral("res4.dat")), qPrintable(message));
+    const qint64 ms = waited.elapsed();
+    QVERIFY2(ms >= SharedFileLock::WaitMs && ms < SharedFileLock::WaitMs + 1000,
+             qPrintable(QString::number(ms)));
+    QCOMPARE(message,
+             QStringLiteral("Не вдалося записати файл результатів res4.dat: його блокування "
+                            "res4.dat.lock довше ніж 5 с тримає інший тренажер, що саме зберігає "
+                            "результат, або інша програма. Якщо так буде й далі, нехай учитель "
+                            "закриє на комп'ютерах класу програми, що "
+                            "відкрили цей файл"));
     QCOMPARE(dir.read(QStringLiteral("res4.dat")), old);
     // The table in memory has the entry, as after any failed save.
     QCOMPARE(table[0], (TElemRes{QStringLiteral("Ганна"), 5}));
