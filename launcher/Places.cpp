@@ -77,10 +77,28 @@ QStringList settingsFiles(const Environment &env) {
 ClassSetting classSetting(const Settings &settings) {
     const std::optional<Setting> folder =
         settings.find(QStringLiteral("class"), QStringLiteral("folder"));
-    if (!folder)
-        return {};
-    return {folder->value.isEmpty() ? QString() : QDir::cleanPath(folder->value), folder->file,
-            folder->line};
+    const std::optional<Setting> classes =
+        settings.find(QStringLiteral("class"), QStringLiteral("classes"));
+    const auto cleaned = [](const QString &path) {
+        return path.isEmpty() ? QString() : QDir::cleanPath(path);
+    };
+    const auto rank = [&](const std::optional<Setting> &setting) {
+        for (qsizetype i = 0; i < settings.files.size(); ++i)
+            if (settings.files[i].path == setting->file)
+                return i;
+        return settings.files.size();
+    };
+    // The first file that names either key decides both: a user's own "folder=" leaves the
+    // room's classes as well.
+    if (folder && (!classes || rank(folder) <= rank(classes))) {
+        ClassSetting setting{cleaned(folder->value), folder->file, folder->line};
+        if (classes && classes->file == folder->file)
+            setting.classes = cleaned(classes->value);
+        return setting;
+    }
+    if (classes)
+        return {QString(), classes->file, classes->line, cleaned(classes->value)};
+    return {};
 }
 
 ClassSetting classSetting(const Environment &env) {

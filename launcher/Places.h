@@ -31,9 +31,10 @@ QStringList systemSettingsFiles(const Environment &env);
 QStringList settingsFiles(const Environment &env);
 
 struct ClassSetting {
-    QString folder; // empty: the user's own folder
+    QString folder; // empty: the user's own folder, unless there are classes
     QString file;   // the settings file that decided, or empty when none has the key
     int line = 0;
+    QString classes; // a folder of class folders, or empty
 };
 ClassSetting classSetting(const Settings &settings);
 // The same from the settings files of env, for a program that shows no notes of its own.

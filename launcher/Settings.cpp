@@ -26,7 +26,8 @@ QString refuseFolder(const QString &value) {
     if (value.isEmpty() || value.startsWith(u'/'))
         return QString();
     return QStringLiteral("тека %1 має бути повним шляхом, що починається з «/» (наприклад "
-                          "«folder=/srv/lorvin/5-A»), тож цей рядок пропущено.")
+                          "«folder=/srv/lorvin/5-A» або «classes=/srv/lorvin»), тож цей рядок "
+                          "пропущено.")
         .arg(quoted(value));
 }
 
@@ -47,6 +48,7 @@ struct KeyRule {
 };
 const KeyRule Rules[] = {
     {u"class", u"folder", refuseFolder},
+    {u"class", u"classes", refuseFolder},
     {u"sound", u"mode", refuseSoundMode},
 };
 

@@ -5,7 +5,11 @@
 // results. Otherwise it is the user's own folder, which gets the installed sample exercises.
 // Whatever stops the start is shown in a message box and ends the launcher with status 1. What
 // is amiss but does not stop it (settings left out, exercises missing from the class folder) is
-// shown in a box once, before the trainer starts all the same.
+// shown in a box once, before the trainer starts all the same. Where a folder of classes or sets
+// of exercises leave a choice, a window asks (Choice.h); giving it up ends the launcher with
+// status 1, without a box.
+#include "Choice.h"
+#include "ChoiceWindow.h"
 #include "ErrorText.h"
 #include "Failure.h"
 #include "Places.h"
@@ -54,16 +58,26 @@ QString ownFolder() {
 }
 
 // Each line on standard error, and all of them in one box on the desktop.
+bool haveDesktop() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// The trainer's names, so that the desktop takes the launcher's windows for the program they
+// start.
+void nameApplication() {
+    QApplication::setApplicationName(QStringLiteral("lorvin"));
+    QApplication::setDesktopFileName(QStringLiteral("ua.lorvin.lorvin"));
+}
+
 void show(QMessageBox::Icon icon, const QString &opening, const QStringList &lines, int &argc,
           char **argv) {
     for (const QString &line : lines)
         std::fprintf(stderr, "lorvin-launcher: %s\n", line.toLocal8Bit().constData());
     // Started from a terminal without a desktop, the lines above are all there can be.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (!haveDesktop())
         return;
-    // The trainer's names, so that the desktop takes the box for the program it was starting.
-    QApplication::setApplicationName(QStringLiteral("lorvin"));
-    QApplication::setDesktopFileName(QStringLiteral("ua.lorvin.lorvin"));
+    nameApplication();
     QApplication app(argc, argv);
     speakUkrainian(app);
     QString text = opening;
@@ -86,6 +100,46 @@ void fail(const QString &text, const QStringList &warnings, int &argc, char **ar
     show(QMessageBox::Critical, QString(), QStringList{text} + warnings, argc, argv);
 }
 
+void note(const QString &text) {
+    std::fprintf(stderr, "lorvin-launcher: %s\n", text.toLocal8Bit().constData());
+}
+
+// The folder the trainer starts in, asked in the launcher's window where the choice is not
+// clear, and kept for the next choice; empty when the user gave it up.
+QString chooseFolder(const launcher::ClassSetting &setting, const QString &classFolder,
+                     const launcher::Environment &env, int &argc, char **argv) {
+    using launcher::Step;
+    const QString remembered = launcher::lastChoiceFile(env);
+    launcher::LastChoice last = launcher::readLastChoice(remembered);
+    const launcher::Choice choice(classFolder, setting.classes, last, launcher::userCanWrite,
+                                  setting.file);
+    const Step step = choice.first();
+    QString folder = step.folder;
+    QString chosenClass = choice.classes().front().path;
+    if (step.kind != Step::Start) {
+        if (!haveDesktop())
+            throw Failure(QStringLiteral("Треба обрати клас або вправи, але немає стільниці, щоб "
+                                         "показати вікно вибору."));
+        nameApplication();
+        QApplication app(argc, argv);
+        speakUkrainian(app);
+        launcher::ChoiceWindow window(choice, step);
+        if (window.exec() != QDialog::Accepted) {
+            note(QStringLiteral("вибір скасовано, тренажер не запущено."));
+            return QString();
+        }
+        folder = window.folder();
+        chosenClass = window.classFolder();
+    }
+    last.started(chosenClass, folder, QDateTime::currentDateTimeUtc());
+    if (!launcher::writeLastChoice(remembered, last)) {
+        const int error = errno;
+        note(QStringLiteral("не вдалося запамʼятати вибір у «%1»: %2.")
+                 .arg(remembered, systemErrorText(error)));
+    }
+    return folder;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -100,17 +154,22 @@ int main(int argc, char **argv) {
         // The trainer takes no command line: it learns the sound setting from its environment.
         ::setenv("LORVIN_SOUND", launcher::quietSound(settings) ? "quiet" : "on", 1);
         const launcher::ClassSetting setting = launcher::classSetting(settings);
-        if (!setting.folder.isEmpty()) {
-            launcher::checkClassFolder(setting);
-            warnings += launcher::missingExercises(setting.folder, QDir::cleanPath(samples));
-            warn(warnings, argc, argv);
-            warnings.clear();
+        const bool inClass = !setting.folder.isEmpty() || !setting.classes.isEmpty();
+        QString folder = setting.folder;
+        if (inClass) {
+            if (setting.classes.isEmpty())
+                launcher::checkClassFolder(setting);
             // Classmates save into the files that the trainer creates there: the group may write.
             ::umask(::umask(0) & ~mode_t(0060));
-            startTrainer(here + QStringLiteral("/lorvin"), setting.folder, argv);
+        } else {
+            folder = launcher::prepareDataFolder(env);
+            launcher::updateSamples(samples, folder);
         }
-        const QString folder = launcher::prepareDataFolder(env);
-        launcher::updateSamples(samples, folder);
+        folder = chooseFolder(setting, folder, env, argc, argv);
+        if (folder.isEmpty())
+            return 1;
+        if (inClass)
+            warnings += launcher::missingExercises(folder, QDir::cleanPath(samples));
         warn(warnings, argc, argv);
         warnings.clear();
         startTrainer(here + QStringLiteral("/lorvin"), folder, argv);

@@ -586,16 +586,17 @@ class Session:
 
     # -- the program
 
-    def start(self, files=None, audio=True, env=None):
+    def start(self, files=None, audio=True, env=None, command=None):
         """Starts the program in a fresh folder holding files (name -> bytes or str), with env
-        added to its environment (None takes a variable away)."""
-        program = Program(self, files or {}, audio, env or {})
+        added to its environment (None takes a variable away); command: what to run instead of
+        the program, such as a launcher that execs it."""
+        program = Program(self, files or {}, audio, env or {}, command)
         self.programs.append(program)
         return program
 
 
 class Program:
-    def __init__(self, session, files, audio, extra_env):
+    def __init__(self, session, files, audio, extra_env, command=None):
         self.session = session
         self.index = len(session.programs) + 1
         self.folder = os.path.join(session.root, f"run{self.index}")
@@ -618,7 +619,8 @@ class Program:
         for name in [k for k, v in env.items() if v is None]:
             del env[name]
         with open(self.log_path, "wb") as log:
-            self.process = subprocess.Popen([session.program_path], cwd=self.folder, env=env,
+            self.process = subprocess.Popen(command or [session.program_path], cwd=self.folder,
+                                            env=env,
                                             stdin=subprocess.DEVNULL, stdout=log,
                                             stderr=subprocess.STDOUT)
         self.window = None
