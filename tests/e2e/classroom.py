@@ -40,10 +40,13 @@ def room(session):
     for folder, minutes in [("5-А", 0), ("6-Б/Урок 1 — кома", 10), ("6-Б/Урок 2 — апостроф", 20)]:
         path = os.path.join(classes, folder)
         os.makedirs(path)
-        with open(os.path.join(path, "correct1.txt"), "wb") as f:
-            f.write(task)
         when = 1_780_000_000 + 60 * minutes
-        os.utime(os.path.join(path, "correct1.txt"), (when, when))
+        # All four kinds, or the launcher would warn of those missing before the trainer starts.
+        for kind in range(1, 5):
+            name = os.path.join(path, f"correct{kind}.txt")
+            with open(name, "wb") as f:
+                f.write(task)
+            os.utime(name, (when, when))
 
     settings = os.path.join(root, "xdg", "lorvin")
     os.makedirs(settings)
