@@ -91,7 +91,7 @@ ClassSetting classSetting(const Settings &settings) {
     // The first file that names either key decides both: a user's own "folder=" leaves the
     // room's classes as well.
     if (folder && (!classes || rank(folder) <= rank(classes))) {
-        ClassSetting setting{cleaned(folder->value), folder->file, folder->line};
+        ClassSetting setting{cleaned(folder->value), folder->file, folder->line, QString()};
         if (classes && classes->file == folder->file)
             setting.classes = cleaned(classes->value);
         return setting;

@@ -76,9 +76,10 @@ private slots:
         QTest::newRow("unknown key")
             << QByteArray("[class]\nfoldr=/srv/lorvin/5-A\n") << QByteArray() << ""
             << ""
-            << QStringList{"system:2: невідомий ключ «foldr» у розділі «[class]», тож цей рядок "
-                           "пропущено. Відомі ключі цього розділу: «folder». Виправте назву "
-                           "ключа або вилучіть рядок."};
+            << QStringList{
+                   "system:2: невідомий ключ «foldr» у розділі «[class]», тож цей рядок "
+                   "пропущено. Відомі ключі цього розділу: «folder», «classes». Виправте назву "
+                   "ключа або вилучіть рядок."};
         QTest::newRow("relative path")
             << QByteArray("[class]\nfolder=srv/lorvin/5-A\n") << QByteArray() << ""
             << "" << QStringList{"system:2: тека «srv/lorvin/5-A» має бути повним шляхом"};
