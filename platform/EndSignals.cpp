@@ -29,8 +29,6 @@ void onSignal(int signal) {
 
 constexpr int endSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-bool ending = false;
-
 // Closes whatever holds the program in a nested event loop, one thing at a time, and the window
 // once nothing does.
 void closeWhenBack(const QPointer<QWidget> &window) {
@@ -74,7 +72,8 @@ void closeOnEndSignals(QWidget *window) {
         return;
     auto *notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, window);
     QObject::connect(notifier, &QSocketNotifier::activated, window,
-                     [window = QPointer<QWidget>(window)] {
+                     // Requests that come while the first is served add nothing.
+                     [window = QPointer<QWidget>(window), ending = false]() mutable {
                          char bytes[64];
                          while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) {
                          }
