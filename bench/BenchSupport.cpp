@@ -11,17 +11,13 @@ namespace bench {
 
 SilentServices::SilentServices() : saved_(platform::services()) {
     platform::Services &s = platform::services();
-    s.beep = [] {};
-    s.messageBox = [](const QString &text, const QString &, platform::MessageIcon) {
-        std::fprintf(stderr, "message box: %s\n", qPrintable(text));
-    };
+    s = platform::coreServices();
+    // A run that ends the process would print no figures: say why instead.
     s.exitProcess = [](int code) {
         throw std::runtime_error("the trainer asked to end the process with " +
                                  std::to_string(code));
     };
-    s.emptyClipboard = [] {};
     s.keyboardLanguage = [] { return platform::language::EnglishUS; };
-    s.playSound = [](platform::SoundClip, bool) {};
 }
 
 SilentServices::~SilentServices() {

@@ -20,8 +20,9 @@ inline double msBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-// Puts silent services in place while it lives: no beep, no box, no sound, no clipboard, no
-// keyboard query, and an end of the process that throws.
+// Puts the core services in place while it lives (the real clock; no beep, no sound, no
+// clipboard; a box is a line on standard error), with the English layout and an end of the
+// process that throws.
 class SilentServices {
 public:
     SilentServices();

@@ -7,12 +7,10 @@
 #include "TextFile.h"
 
 #include <QDir>
-#include <QScopeGuard>
 #include <QtTest>
 
-#include <sched.h>
+#include <optional>
 #include <stdexcept>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -58,22 +56,13 @@ void TestErrorTexts::failedSave() {
     qputenv("LC_ALL", "C");
     TempWorkDir dir;
     const QByteArray folder = QFile::encodeName(dir.path());
-    bool mounted = false;
+    std::optional<SmallDisk> disk;
     if (fault == Fault::DiskFull) {
-        // A small file system of the test's own, seen by this process only.
-        if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0 ||
-            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        disk.emplace(dir.path());
+        if (!disk->inPrivateNamespace())
             QSKIP("no private mount namespace here");
-        QVERIFY(mount("lorvin-full", folder.constData(), "tmpfs", 0, "size=64k") == 0);
-        mounted = true;
-        QDir::setCurrent(dir.path());
+        QVERIFY(disk->mounted());
     }
-    const auto unmount = qScopeGuard([&] {
-        if (mounted) {
-            QDir::setCurrent(QDir::rootPath());
-            umount2(folder.constData(), MNT_DETACH);
-        }
-    });
     switch (fault) {
     case Fault::FolderNotWritable:
         QVERIFY(chmod(folder.constData(), 0555) == 0);

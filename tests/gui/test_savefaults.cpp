@@ -10,8 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,10 +19,7 @@ namespace {
 enum class Fault { FolderNotWritable, FileReadOnly, FileUnreadable, DiskFull };
 
 QStringList OldRows() {
-    QStringList rows;
-    for (int i = 1; i <= 10; ++i)
-        rows << QStringLiteral("Учень %1|%2").arg(i).arg(100 * i);
-    return rows;
+    return TenPlayers(QStringLiteral("Учень "), 100);
 }
 
 } // namespace
@@ -49,22 +45,13 @@ void TestSaveFaults::faultyDisk() {
     WindowFixture w;
     const QString folder = w.dir.path();
     const QByteArray folderName = QFile::encodeName(folder);
-    bool mounted = false;
+    std::optional<SmallDisk> disk;
     if (fault == Fault::DiskFull) {
-        // A small file system of the test's own, seen by this process only.
-        if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0 ||
-            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        disk.emplace(folder);
+        if (!disk->inPrivateNamespace())
             QSKIP("no private mount namespace here; test_reshow writes to failing devices");
-        QVERIFY(mount("lorvin-full", folderName.constData(), "tmpfs", 0, "size=64k") == 0);
-        mounted = true;
-        QDir::setCurrent(folder);
+        QVERIFY(disk->mounted());
     }
-    const auto unmount = qScopeGuard([&] {
-        if (mounted) {
-            QDir::setCurrent(QDir::rootPath());
-            umount2(folderName.constData(), MNT_DETACH);
-        }
-    });
 
     const QByteArray old = ResultsFile(OldRows());
     w.dir.write(QStringLiteral("res1.dat"), old);

@@ -1,6 +1,7 @@
 // Ways to make file operations fail for real in a test that runs as root.
 #pragma once
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QtGlobal>
@@ -8,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 // Acts as an ordinary user while it lives: permissions do not stop root. The real ids change
@@ -44,3 +47,35 @@ inline bool FillUp(const QString &folder) {
     ::close(fd);
     return full;
 }
+
+// A file system of 64 KiB over `folder`, seen by this process alone (a private mount namespace,
+// which needs root): a disk that FillUp can fill. While it lives the folder, as it now shows, is
+// the current directory. A test skips where there is no private namespace.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString &folder) : folder_(QFile::encodeName(folder)) {
+        if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0 ||
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return;
+        alone_ = true;
+        mounted_ = mount("lorvin-full", folder_.constData(), "tmpfs", 0, "size=64k") == 0;
+        if (mounted_)
+            QDir::setCurrent(folder);
+    }
+    ~SmallDisk() {
+        if (mounted_) {
+            QDir::setCurrent(QDir::rootPath());
+            umount2(folder_.constData(), MNT_DETACH);
+        }
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    bool inPrivateNamespace() const { return alone_; }
+    bool mounted() const { return mounted_; }
+
+private:
+    QByteArray folder_;
+    bool alone_ = false;
+    bool mounted_ = false;
+};

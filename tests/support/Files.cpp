@@ -59,6 +59,13 @@ QStringList RowsOf(const TResults &table) {
     return rows;
 }
 
+QStringList TenPlayers(const QString &name, int step) {
+    QStringList rows;
+    for (int i = 1; i <= 10; ++i)
+        rows << name + QString::number(i) + QLatin1Char('|') + QString::number(i * step);
+    return rows;
+}
+
 QStringList Defaults(int n) {
     QStringList rows;
     for (int i = 0; i < n; ++i)

@@ -24,6 +24,9 @@ QStringList RowsOfFile(const QByteArray &bytes);
 // A table as "name|score" rows, in its order.
 QStringList RowsOf(const TResults &table);
 
+// A full table of ten as rows, best first: "<name>1|<step>" … "<name>10|<10 × step>".
+QStringList TenPlayers(const QString &name, int step);
+
 // The default entry, n times, as rows.
 QStringList Defaults(int n);
 

@@ -4,6 +4,7 @@
 #include "Fakes.h"
 #include "Files.h"
 #include "Forked.h"
+#include "LockHolder.h"
 #include "ReShow.h"
 #include "SharedFile.h"
 #include "TextFile.h"
@@ -50,17 +51,6 @@ bool isWholeTable(const QByteArray &bytes) {
                 return false;
             last = score;
         }
-    }
-    return true;
-}
-
-// Waits for a file that another process makes.
-bool appears(const QString &name, int ms = 20000) {
-    QDeadlineTimer patience(ms);
-    while (!QFile::exists(name)) {
-        if (patience.hasExpired())
-            return false;
-        QThread::msleep(5);
     }
     return true;
 }
@@ -178,14 +168,8 @@ void TestSharedSave::pushedOutWritesNothing() {
 
 void TestSharedSave::lockOfAKilledTrainerIsBroken() {
     TempWorkDir dir;
-    Forked holder([] {
-        SharedFileLock lock(QStringLiteral("res1.dat"));
-        if (!lock.take().isEmpty())
-            std::abort();
-        QFile(QStringLiteral("held")).open(QIODevice::WriteOnly);
-        ::pause();
-    });
-    QVERIFY(appears(QStringLiteral("held")));
+    LockHolder holder(QStringLiteral("res1.dat"));
+    QVERIFY(holder.holding());
     QCOMPARE(holder.kill(), 128 + SIGKILL);
     QVERIFY(QFile::exists(QStringLiteral("res1.dat.lock")));
 
@@ -223,22 +207,17 @@ void TestSharedSave::lockFileOfAnEarlierTrainer() {
 
 void TestSharedSave::liveLockMakesTheSaveWait() {
     TempWorkDir dir;
-    dir.write(QStringLiteral("res1.dat"),
-              fileOf(tableOf(QStringLiteral("n"), {10, 20, 30, 40, 50, 60, 70, 80, 90, 100})));
-    // Holds the lock for a second, as a slow save on a share would, and saves its own entry.
-    Forked holder([] {
-        SharedFileLock lock(QStringLiteral("res1.dat"));
-        if (!lock.take().isEmpty())
-            std::abort();
-        QFile(QStringLiteral("held")).open(QIODevice::WriteOnly);
-        QThread::msleep(1000);
-    });
-    QVERIFY(appears(QStringLiteral("held")));
-    QElapsedTimer waited;
-    waited.start();
+    dir.write(QStringLiteral("res1.dat"), ResultsFile(TenPlayers(QStringLiteral("n"), 10)));
+    // Holds the lock for a second, as a slow save on a share would.
+    LockHolder holder(QStringLiteral("res1.dat"), 1000);
+    QVERIFY(holder.holding());
     TResults table;
     QVERIFY(AddResult(table, {QStringLiteral("Ніна"), 15}, QStringLiteral("1")));
-    QVERIFY2(waited.elapsed() >= 500, qPrintable(QString::number(waited.elapsed())));
+    // The save ended after the holder let go, so it waited for the lock.
+    const std::int64_t savedAt = MonotonicNs();
+    const std::int64_t released = holder.releasedAt();
+    QVERIFY(released > 0);
+    QVERIFY(savedAt > released);
     QCOMPARE(holder.wait(), 0);
     QCOMPARE(table[1], (TElemRes{QStringLiteral("Ніна"), 15}));
     TResults saved;
@@ -248,17 +227,10 @@ void TestSharedSave::liveLockMakesTheSaveWait() {
 
 void TestSharedSave::lockHeldTooLongIsAnError() {
     TempWorkDir dir;
-    const QByteArray old =
-        fileOf(tableOf(QStringLiteral("n"), {10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+    const QByteArray old = ResultsFile(TenPlayers(QStringLiteral("n"), 10));
     dir.write(QStringLiteral("res4.dat"), old);
-    Forked holder([] {
-        SharedFileLock lock(QStringLiteral("res4.dat"));
-        if (!lock.take().isEmpty())
-            std::abort();
-        QFile(QStringLiteral("held")).open(QIODevice::WriteOnly);
-        ::pause();
-    });
-    QVERIFY(appears(QStringLiteral("held")));
+    LockHolder holder(QStringLiteral("res4.dat"));
+    QVERIFY(holder.holding());
     TResults table;
     LoadResults(table, QStringLiteral("4"));
     QString message;
@@ -285,8 +257,7 @@ void TestSharedSave::lockHeldTooLongIsAnError() {
 
 void TestSharedSave::strayTemporaryFilesGo() {
     TempWorkDir dir;
-    dir.write(QStringLiteral("res1.dat"),
-              fileOf(tableOf(QStringLiteral("n"), {10, 20, 30, 40, 50, 60, 70, 80, 90, 100})));
+    dir.write(QStringLiteral("res1.dat"), ResultsFile(TenPlayers(QStringLiteral("n"), 10)));
     const QStringList kept{
         // Written after the lock was taken: not left by a save that was killed before it.
         QStringLiteral("res1.dat.GhIjKl.tmp"),
