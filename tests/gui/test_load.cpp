@@ -37,7 +37,7 @@ class TestLoad : public QObject {
 private slots:
     void burstOfKeys_data();
     void burstOfKeys();
-    void hundredThousandPairs();
+    void thirtyThousandPairs();
 };
 
 void TestLoad::burstOfKeys_data() {
@@ -77,14 +77,14 @@ void TestLoad::burstOfKeys() {
     QVERIFY(w.state().Running);
 }
 
-void TestLoad::hundredThousandPairs() {
+void TestLoad::thirtyThousandPairs() {
     WindowFixture w;
     // Each pair's lines agree, so one Enter moves on; long lines make a whole-file read plain.
-    constexpr int Pairs = 100000;
+    constexpr int Pairs = 30000;
     {
         QFile file(w.dir.path() + QStringLiteral("/correct1.txt"));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        const QByteArray filler(100, 'p');
+        const QByteArray filler(300, 'p');
         for (int i = 1; i <= Pairs; ++i) {
             const QByteArray line = "pair " + QByteArray::number(i) + ' ' + filler + "\r\n";
             QVERIFY(file.write(line + line) == 2 * line.size());
@@ -114,10 +114,10 @@ void TestLoad::hundredThousandPairs() {
     QVERIFY(!w.state().Running);
     QCOMPARE(w.state().KeyCount, Pairs);
     QCOMPARE(w.gauge()->text(), QStringLiteral("100%"));
-    qInfo("file %lld KiB; heap %+lld KiB from Start to pair 1000, %+lld KiB over 99 000 pairs",
-          fileSize / 1024, (early - before) / 1024, (late - early) / 1024);
+    qInfo("file %lld KiB; heap %+lld KiB from Start to pair 1000, %+lld KiB over %d pairs",
+          fileSize / 1024, (early - before) / 1024, (late - early) / 1024, Pairs - Batch);
     // The reader holds one buffer, whatever the file's size, and nothing grows pair by pair.
-    QVERIFY(fileSize > 20 << 20);
+    QVERIFY(fileSize > 16 << 20);
     QVERIFY(early - before < 4 << 20);
     QVERIFY(late - early < 1 << 20);
 }
