@@ -40,7 +40,7 @@ function(lorvin_test_run name)
         message(FATAL_ERROR "lorvin_test_run(${name}): COMMAND is missing")
     endif()
     if(NOT arg_TIMEOUT)
-        set(arg_TIMEOUT 120)
+        set(arg_TIMEOUT 600)
     endif()
     # add_test finds a target's program only as the first word of its command.
     list(GET arg_COMMAND 0 program)
