@@ -7,12 +7,14 @@
 // is amiss but does not stop it (settings left out, exercises missing from the class folder) is
 // shown in a box once, before the trainer starts all the same. Where a folder of classes or sets
 // of exercises leave a choice, a window asks (Choice.h); giving it up ends the launcher with
-// status 1, without a box.
+// status 1, without a box. With --report it starts nothing and prints the set-up as this
+// account finds it (Report.h).
 #include "Choice.h"
 #include "ChoiceWindow.h"
 #include "ErrorText.h"
 #include "Failure.h"
 #include "Places.h"
+#include "Report.h"
 #include "Samples.h"
 #include "Ukrainian.h"
 
@@ -140,9 +142,24 @@ QString chooseFolder(const launcher::ClassSetting &setting, const QString &class
     return folder;
 }
 
+// --report: the set-up as this account finds it, on standard output; 0 when nothing needs mending.
+int setupReport() {
+    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
+    const QString mountinfo =
+        mounts.open(QIODevice::ReadOnly) ? QString::fromUtf8(mounts.readAll()) : QString();
+    const launcher::SetupReport report = launcher::setupReport(
+        launcher::Environment::current(),
+        QDir::cleanPath(ownFolder() + QStringLiteral("/" LORVIN_TASKS_FROM_BINDIR)), mountinfo);
+    for (const QString &line : report.lines)
+        std::printf("%s\n", line.toLocal8Bit().constData());
+    return report.faults == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    if (argc == 2 && qstrcmp(argv[1], "--report") == 0)
+        return setupReport();
     QStringList warnings;
     try {
         const QString here = ownFolder();
