@@ -13,11 +13,26 @@ constexpr char CR = '\r';
 constexpr char LF = '\n';
 constexpr unsigned char Bom[] = {0xEF, 0xBB, 0xBF};
 
-// Bytes of the form 10xxxxxx, which continue a UTF-8 character.
-qint64 continuationBytes(const char *p, qsizetype n) {
+constexpr std::uint64_t HighBits = 0x8080808080808080;
+
+std::uint64_t word(const unsigned char *p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Bytes of the form 10xxxxxx, which continue a UTF-8 character: eight at a time, a byte counting
+// when its top bit is set and the one below it is not. The multiply adds up the eight flags.
+qint64 continuationBytes(const char *text, qsizetype n) {
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
     qint64 count = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        count += (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t w = word(p + i);
+        count += (((w & ~(w << 1) & HighBits) >> 7) * 0x0101010101010101) >> 56;
+    }
+    for (; i < n; ++i)
+        count += (p[i] & 0xC0) == 0x80;
     return count;
 }
 

@@ -273,6 +273,9 @@ void TestTaskFormats::firstLines_data() {
         << QByteArray("a\rb\nc\nd") << true << qint64(4) << qint64(4);
     QTest::newRow("UTF-8: characters, not bytes")
         << QByteArray("Зоря\r\nЗора\r\nпʼять😀\r\nx") << false << qint64(8 + 14) << qint64(4 + 6);
+    QTest::newRow("UTF-8 lines longer than a word")
+        << QByteArray("Київ ").repeated(5) + "\r\nx\r\n" + QByteArray("ж").repeated(9) << false
+        << qint64(45 + 18) << qint64(25 + 9);
     QTest::newRow("high bytes are text")
         << QByteArray(70, char(0xE0)) + "\r\n" + QByteArray(3, char(0x8D)) + "\r" +
                QByteArray(5, char(0xFF))
