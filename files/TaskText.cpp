@@ -181,7 +181,7 @@ void Utf8Check::feed(QByteArrayView bytes) {
     fed_ += n;
 }
 
-TaskScan scanTask(LineReader &reader) {
+TaskScan scanTask(LineReader &reader, QCryptographicHash *text) {
     reader.setRules(LineRules{});
     TaskScan scan;
     Utf8Check utf8;
@@ -192,23 +192,25 @@ TaskScan scanTask(LineReader &reader) {
     bool started = false;
     bool crSeen = false;
 
-    for (QByteArrayView text = reader.readChunk(); !text.isEmpty(); text = reader.readChunk()) {
+    for (QByteArrayView chunk = reader.readChunk(); !chunk.isEmpty(); chunk = reader.readChunk()) {
+        if (text)
+            text->addData(chunk);
         if (!started) {
             started = true;
-            if (text.size() >= 3 && std::memcmp(text.data(), Bom, 3) == 0) {
+            if (chunk.size() >= 3 && std::memcmp(chunk.data(), Bom, 3) == 0) {
                 scan.format.bom = true;
-                text = text.sliced(3);
+                chunk = chunk.sliced(3);
             }
         }
         if (!scan.format.bom && utf8.possible())
-            utf8.feed(text);
+            utf8.feed(chunk);
         const bool characters = scan.format.bom || utf8.possible();
         if (!crSeen) {
-            const qsizetype cr = text.indexOf(CR);
+            const qsizetype cr = chunk.indexOf(CR);
             crSeen = cr >= 0;
-            byLf.count(crSeen ? text.first(cr) : text, LineRules{LF, false}, characters);
+            byLf.count(crSeen ? chunk.first(cr) : chunk, LineRules{LF, false}, characters);
         }
-        byCr.count(text, LineRules{}, characters);
+        byCr.count(chunk, LineRules{}, characters);
     }
 
     scan.format.lfLines = !crSeen;

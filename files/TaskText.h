@@ -14,6 +14,7 @@
 #include "TextFile.h"
 
 #include <QByteArrayView>
+#include <QCryptographicHash>
 #include <QString>
 
 // More than 400 times the width of the edit line, far above any real exercise: a line edit lays
@@ -35,8 +36,9 @@ struct TaskScan {
 };
 
 // Reads the opened file to the end of its text, once: its format and the length of its pairs'
-// first lines. Read errors end the reading as the end of the file would.
-TaskScan scanTask(LineReader &reader);
+// first lines; the bytes read also go to `text` when given. Read errors end the reading as the
+// end of the file would.
+TaskScan scanTask(LineReader &reader, QCryptographicHash *text = nullptr);
 
 // Sets the reader at the start of the text with the format's line rules.
 void startText(LineReader &reader, const TaskFormat &format);

@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "Journal.h"
 #include "TextFile.h"
 #include "Threads.h"
 #include "name.h"
@@ -17,13 +18,20 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QHeaderView>
 #include <QStyle>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
+
+#ifndef LORVIN_VERSION
+#define LORVIN_VERSION ""
+#endif
 
 namespace {
 
@@ -32,6 +40,11 @@ const QString EnterHint = QStringLiteral("Натисніть Enter після") 
                           QStringLiteral("закінчення редагування");
 constexpr int GridRowHeight = 18;
 constexpr char NotRecorded[] = "Вправу перервано, результат не записано.";
+
+QString JournalFailed(const QString &why) {
+    return QStringLiteral("Запис про вправу не додано до журналу %1: %2.")
+        .arg(QString::fromLatin1(JournalFileName), why);
+}
 
 void SetTextColor(QWidget *w, const QColor &color) {
     QPalette p = w->palette();
@@ -266,6 +279,11 @@ void TForm1::ButNextClick() {
 void TForm1::ButStartClick() {
     TrainerState &t = Trainer();
     t.KeyCount = 0;
+    t.Keys = 0;
+    t.RejectedEnters = 0;
+    t.PairsDone = 0;
+    t.TypedName.clear();
+    t.Place = 0;
     t.Running = true;
     t.InsertMode = true;
     const QString fileName = QStringLiteral("correct%1.txt").arg(t.TaskNo);
@@ -281,11 +299,14 @@ void TForm1::ButStartClick() {
     gauge->setMinValue(0);
     gauge->setMaxValue(0);
     gauge->setProgress(0);
-    const TaskScan scan = scanTask(counter);
+    QCryptographicHash text(QCryptographicHash::Sha256);
+    const TaskScan scan = scanTask(counter, &text);
     gauge->setMaxValue(scan.lengthOfFirstLines);
     counter.close();
+    t.TaskSha256 = QString::fromLatin1(text.result().toHex());
 
     const String2 pair = OpenTask(fileName, scan.format);
+    t.TaskFirstLine = pair.Correct;
 
     ui->spInsert->show();
     ui->stInsert->show();
@@ -332,12 +353,15 @@ void TForm1::Edit2KeyPress(QChar Key) {
         edit2->setFocus();
         edit2->setCursorPosition(int(p - 1));
         t.KeyCount += 50;
+        ++t.RejectedEnters;
         platform::services().beep();
     }
 
     t.KeyCount += 1;
+    ++t.Keys;
 
     if (ui->Edit1->text() == edit2->text()) {
+        ++t.PairsDone;
         const String2 pair = ReadNextPair();
         if (!pair.Correct.isEmpty() && !pair.Faulty.isEmpty()) {
             ui->Gauge->addProgress(characterCount(ui->Edit1->text()));
@@ -367,7 +391,11 @@ String2 TForm1::ReadNextPair() {
     } catch (const IoError &e) {
         // The rest of the exercise cannot be had: the run ends here, and a score that stops
         // short of the end is no result of the exercise. The report says both.
+        const QString why = JournalRun(false, false);
         AbandonRun();
+        if (!why.isEmpty())
+            throw IoError(std::string(e.what()) + "\n" + NotRecorded + "\n" +
+                          JournalFailed(why).toStdString());
         throw IoError(std::string(e.what()) + "\n" + NotRecorded);
     }
 }
@@ -407,8 +435,53 @@ void TForm1::EndOfRun() {
     ui->Edit1->hide();
     ui->Edit2->hide();
     Trainer().Running = false;
+    // The results are saved and shown before: a journal that cannot be written costs nothing else.
+    // A window asked to close while the save waited has nobody left to read a box.
+    if (const QString why = JournalRun(true); why.isEmpty()) {
+    } else if (endAsked_) {
+        std::fprintf(stderr, "%s\n", JournalFailed(why).toUtf8().constData());
+    } else {
+        platform::services().messageBox(JournalFailed(why), QString(),
+                                        platform::MessageIcon::Warning);
+    }
     if (endAsked_)
         close();
+}
+
+QString TForm1::JournalRun(bool completed, bool pairsKnown) {
+    TrainerState &t = Trainer();
+    const Account account = CurrentAccount();
+    JournalRow row;
+    row.moment = QDateTime::currentDateTime();
+    row.login = account.login;
+    row.fullName = account.fullName;
+    row.typedName = t.TypedName;
+    row.host = QSysInfo::machineHostName();
+    row.exercise = t.TaskNo;
+    row.taskSha256 = t.TaskSha256;
+    row.taskFirstLine = t.TaskFirstLine;
+    row.end = completed ? RunEnd::Completed : RunEnd::Interrupted;
+    row.pairsDone = t.PairsDone;
+    if (completed) {
+        row.pairsInFile = t.PairsDone;
+    } else if (pairsKnown) {
+        // The pair in view and those the exercise has after it, read on from where the run was.
+        row.pairsInFile = t.PairsDone + 1;
+        try {
+            for (String2 pair = NextPair(); !pair.Correct.isEmpty() && !pair.Faulty.isEmpty();
+                 pair = NextPair())
+                ++row.pairsInFile;
+        } catch (const IoError &) {
+            row.pairsInFile = -1;
+        }
+    }
+    row.keys = t.CurParts.keys;
+    row.rejectedEnters = t.CurParts.rejectedEnters;
+    row.seconds = t.CurParts.seconds;
+    row.score = t.CurRes.Score;
+    row.place = completed ? t.Place : 0;
+    row.version = QStringLiteral(LORVIN_VERSION);
+    return AppendJournal(row);
 }
 
 void TForm1::RecordResult() {
@@ -423,11 +496,19 @@ void TForm1::RecordResult() {
             AboutForm.exec();
         }
         t.CurRes.Name = UserName;
+        t.TypedName = UserName;
         saving_ = true;
         const auto saved = qScopeGuard([this] { saving_ = false; });
         try {
-            if (AddResult(t.Results, t.CurRes, kind))
+            if (AddResult(t.Results, t.CurRes, kind)) {
+                // Entries of an equal score stay ahead of a new one: it is the last of its score.
+                for (int i = 10; i >= 1; --i)
+                    if (t.Results[size_t(i - 1)] == t.CurRes) {
+                        t.Place = i;
+                        break;
+                    }
                 return;
+            }
         } catch (const SaveCancelled &) {
             // The window was closed while the save waited: that is all there is to show.
             return;
@@ -455,6 +536,7 @@ void TForm1::Timer2Timer() {
     const std::int64_t seconds = (t.StartTime.millisecond + passed) / 1000;
     t.CurRes.Score = std::int32_t(
         std::min<std::int64_t>(seconds + 1 + t.KeyCount, std::numeric_limits<std::int32_t>::max()));
+    t.CurParts = {t.Keys, t.RejectedEnters, seconds + 1};
     ui->StaticText2->setText(QString::number(t.CurRes.Score));
     platform::services().emptyClipboard();
 }
@@ -482,8 +564,13 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::FormCloseQuery() {
-    if (Trainer().Running)
-        platform::services().playSound(platform::SoundClip::NotFinish, true);
+    if (!Trainer().Running)
+        return;
+    // The window closes, by its close box or the end of the session: no box can wait for the
+    // pupil, so a journal that cannot be written is told on standard error.
+    if (const QString why = JournalRun(false); !why.isEmpty())
+        std::fprintf(stderr, "%s\n", JournalFailed(why).toUtf8().constData());
+    platform::services().playSound(platform::SoundClip::NotFinish, true);
 }
 
 bool TForm1::PauseForSave(int ms) {

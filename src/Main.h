@@ -4,6 +4,7 @@
 #include "ReShow.h"
 #include "Vocabulary.h"
 
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
@@ -28,6 +29,24 @@ struct TrainerState {
     bool InsertMode = false;
     TElemRes CurRes;
     TResults Results;
+
+    // For the class journal, kept apart: the keys counted in the current run (each rejected
+    // Enter among them), the Enters rejected, and the pairs made right.
+    std::int32_t Keys = 0;
+    std::int32_t RejectedEnters = 0;
+    std::int64_t PairsDone = 0;
+    // What the score clock's last tick reckoned CurRes.Score from; seconds with the score's 1.
+    struct ScoreParts {
+        std::int64_t keys = 0;
+        std::int64_t rejectedEnters = 0;
+        std::int64_t seconds = 0;
+    } CurParts;
+    // The run's task file: its text's SHA-256 in hex, and its first line.
+    QString TaskSha256;
+    QString TaskFirstLine;
+    // The name typed for the run's result, and the place it won (0: none).
+    QString TypedName;
+    int Place = 0;
 };
 
 TrainerState &Trainer();
@@ -67,6 +86,8 @@ private:
     // and takes no other input; false once it is asked to end.
     bool PauseForSave(int ms);
     void EndOfRun();
+    // Appends the run's row to the class journal; returns why it could not, or an empty text.
+    QString JournalRun(bool completed, bool pairsKnown = true);
     // NextPair, and the end of the run without a result when the task file fails to read.
     String2 ReadNextPair();
     void AbandonRun();

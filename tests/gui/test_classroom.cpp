@@ -125,7 +125,8 @@ void TestClassroom::resultsFileIsALink() {
     QCOMPARE(QFileInfo::exists(folder + u'/' + target), exists);
     QCOMPARE(w.dir.read(QStringLiteral("notes.txt")), QByteArray("my notes\r\n"));
     QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
-             (QStringList{"correct1.txt", "locked", "notes.txt", "res1.dat", "res1.dat.lock"}));
+             (QStringList{"correct1.txt", "journal.csv", "journal.csv.lock", "locked", "notes.txt",
+                          "res1.dat", "res1.dat.lock"}));
     // The run is over as after any failed save, and the next exercise can be chosen.
     QVERIFY(!w.state().Running);
     w.click("ButNext");

@@ -83,16 +83,27 @@ void TestSaveFaults::faultyDisk() {
         QCOMPARE(w.finish(), 1); // no tick: the score is the 0 left from before
     }
 
-    QCOMPARE(w.fakes.boxes.size(), size_t(1));
+    // Where the folder takes no file, the journal fails too, and says so after the results.
+    const bool journal = fault == Fault::FileReadOnly || fault == Fault::FileUnreadable;
+    QCOMPARE(w.fakes.boxes.size(), size_t(journal ? 1 : 2));
     QCOMPARE(w.fakes.boxes[0].icon, platform::MessageIcon::Error);
     QVERIFY2(w.fakes.boxes[0].text.contains(QStringLiteral("res1.dat")),
              qPrintable(w.fakes.boxes[0].text));
+    if (!journal) {
+        QCOMPARE(w.fakes.boxes[1].icon, platform::MessageIcon::Warning);
+        QVERIFY2(w.fakes.boxes[1].text.startsWith(
+                     QStringLiteral("Запис про вправу не додано до журналу journal.csv: ")),
+                 qPrintable(w.fakes.boxes[1].text));
+    }
     QCOMPARE(w.dir.read(QStringLiteral("res1.dat")), old);
     QStringList left = QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
     left.removeAll(QStringLiteral("filler"));
-    // The lock file, where the folder let the save make it.
+    // The lock files, where the folder let the saves make them.
     left.removeAll(QStringLiteral("res1.dat.lock"));
-    QCOMPARE(left, (QStringList{QStringLiteral("correct1.txt"), QStringLiteral("res1.dat")}));
+    left.removeAll(QStringLiteral("journal.csv.lock"));
+    const QStringList expected = journal ? QStringList{"correct1.txt", "journal.csv", "res1.dat"}
+                                         : QStringList{"correct1.txt", "res1.dat"};
+    QCOMPARE(left, expected);
     QCOMPARE(w.differencesFrom(Screen::Finished), QString());
     // An unreadable file gave the default table, which holds the entry now.
     QCOMPARE(w.gridRows(), QStringList{"Ярина|0"} +
@@ -107,8 +118,9 @@ void TestSaveFaults::faultyDisk() {
     QCOMPARE(w.gridRows(), OldRows());
     w.answerNameDialog(QStringLiteral("Богдан"));
     w.click("ButStart");
+    const size_t boxes = w.fakes.boxes.size();
     QCOMPARE(w.finish(), 1);
-    QCOMPARE(w.fakes.boxes.size(), size_t(1));
+    QCOMPARE(w.fakes.boxes.size(), boxes);
     QCOMPARE(w.saved(1), QStringList{"Богдан|0"} + OldRows().first(9));
 }
 

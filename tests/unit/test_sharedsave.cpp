@@ -1,9 +1,11 @@
 // Saving into a folder that other trainers save into: a class folder. The saves wait for each
 // other under the file's lock, so no entry that ranks is lost and the file is always one whole
-// table; a lock left by a dead trainer is broken, and a killed save's temporary file goes.
+// table, and every run's row reaches the class journal whole; a lock left by a dead trainer is
+// broken, and a killed save's temporary file goes.
 #include "Fakes.h"
 #include "Files.h"
 #include "Forked.h"
+#include "Journal.h"
 #include "LockHolder.h"
 #include "ReShow.h"
 #include "SharedFile.h"
@@ -108,6 +110,15 @@ void TestSharedSave::eightTrainersAtOnce() {
                 LoadResults(table, QStringLiteral("1"));
                 gate.wait();
                 AddResult(table, entry, QStringLiteral("1"));
+                // And the run's row, as at the end of every run.
+                JournalRow row;
+                row.moment = QDateTime::currentDateTime();
+                row.login = QStringLiteral("pupil");
+                row.typedName = entry.Name;
+                row.exercise = 1;
+                row.score = entry.Score;
+                if (!AppendJournal(row).isEmpty())
+                    std::abort();
             }));
             QVERIFY(trainers.back()->started());
         }
@@ -146,9 +157,28 @@ void TestSharedSave::eightTrainersAtOnce() {
           "%d reads while saving, each one whole table",
           Rounds, Trainers, expected, found, reads);
     QCOMPARE(found, expected);
-    // The lock file stays, for the next saves to lock.
+
+    // One row for each run, each whole on its own line: the header, then 17 fields and CR LF.
+    const QByteArray journal = dir.read(QStringLiteral("journal.csv"));
+    QVERIFY(journal.endsWith("\r\n"));
+    QList<QByteArray> lines = journal.chopped(2).split('\n');
+    QCOMPARE(lines.size(), 1 + Rounds * Trainers);
+    QVERIFY(lines[0].startsWith("Час,Логін,"));
+    QSet<QByteArray> runs;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray &line = lines[i];
+        QVERIFY2(line.endsWith('\r') || i == lines.size() - 1, line.constData());
+        const QList<QByteArray> fields = line.split(',');
+        QCOMPARE(fields.size(), 17);
+        QCOMPARE(fields[1], QByteArray("pupil"));
+        QVERIFY2(fields[3].startsWith('r'), line.constData());
+        runs.insert(fields[3]);
+    }
+    QCOMPARE(runs.size(), Rounds * Trainers);
+    // The lock files stay, for the next saves to lock.
     QCOMPARE(QDir().entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
-             (QStringList{QStringLiteral("res1.dat"), QStringLiteral("res1.dat.lock")}));
+             (QStringList{QStringLiteral("journal.csv"), QStringLiteral("journal.csv.lock"),
+                          QStringLiteral("res1.dat"), QStringLiteral("res1.dat.lock")}));
 }
 
 void TestSharedSave::pushedOutWritesNothing() {
