@@ -5,6 +5,7 @@
 // runs in its data folder from the desktop's menu, while this runs in a terminal on files
 // anywhere, needs no display, and has exit codes of its own. What it does is the teacher
 // library's; here are only its options and its output.
+#include "Results.h"
 #include "SystemTools.h"
 #include "TaskCheck.h"
 #include "TaskConvert.h"
@@ -181,6 +182,11 @@ void usage(bool toError) {
         "  lorvin-task convert ВХІДНИЙ ВИХІДНИЙ\n"
         "      перетворює текст у UTF-8 (з позначкою BOM чи без, кінці рядків LF чи CR LF) на\n"
         "      файл вправи у Windows-1251 з кінцями рядків CR LF\n"
+        "  lorvin-task results [--csv ФАЙЛ] [--html ФАЙЛ] [--from ДАТА] [--to ДАТА]\n"
+        "                      [--exercise 1–4] [ТЕКА]\n"
+        "      спроби кожного учня за журналом класу: скільки, найкращий і останній бал, зміна\n"
+        "  lorvin-task new-term [--exercise 1–4] [ТЕКА]\n"
+        "      переносить таблиці результатів і журнал до archive/ДАТА/: новий семестр\n"
         "Код завершення: 0 — усе гаразд; 1 — є зауваження (check) або файл не записано "
         "(convert);\n"
         "2 — файл не вдалося прочитати чи записати, або команду задано неправильно.\n"
@@ -214,6 +220,10 @@ int main(int argc, char **argv) {
         status = convert(args);
     else if (command == QStringLiteral("make"))
         status = make(args);
+    else if (command == QStringLiteral("results"))
+        status = Status(ResultsCommand(args));
+    else if (command == QStringLiteral("new-term"))
+        status = Status(NewTermCommand(args));
     else
         usage(true);
     return status;

@@ -1,0 +1,151 @@
+// The class records of lorvin-task, run as a teacher runs it: `results` on a journal with a torn
+// row (the tables written out), and `new-term`, which moves the files whole and never over an
+// earlier term's.
+#include "Fakes.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run RunCommand(const QStringList &args) {
+    QProcess process;
+    process.setProgram(QStringLiteral(LORVIN_TASK_PROGRAM));
+    process.setArguments(args);
+    process.start();
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QByteArray Fixture() {
+    QFile f(QStringLiteral(LORVIN_JOURNAL_FIXTURE));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("no fixture journal");
+    return f.readAll();
+}
+
+} // namespace
+
+class TestClassRecords : public QObject {
+    Q_OBJECT
+private slots:
+    void results_data();
+    void results();
+    void newTerm();
+};
+
+void TestClassRecords::results_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("all")
+        << QStringList{}
+        << QStringList{
+               "Учень                 Вправа  Спроб  Завершено  Найкращий  Останній        Зміна  "
+               "Остання спроба",
+               "ivan                       3      1          0          —         —            —  "
+               "2026-09-06 11:00",
+               "Олена Коваль (olena)       1      3          2        250       250  -50 (краще)  "
+               "2026-09-03 08:30",
+               "Олена Коваль (olena)       2      1          1        400       400            —  "
+               "2026-09-03 09:00",
+               "Петро Бондар (petro)       1      2          2        320       350  +30 (гірше)  "
+               "2026-09-05 10:00"};
+    QTest::newRow("exercise 1, 3 to 4 September")
+        << QStringList{"--exercise", "1", "--from", "2026-09-03", "--to", "2026-09-04"}
+        << QStringList{"Відбір: від 2026-09-03, до 2026-09-04, вправа 1.", "",
+                       "Учень                 Вправа  Спроб  Завершено  Найкращий  Останній  "
+                       "Зміна  Остання спроба",
+                       "Олена Коваль (olena)       1      1          1        250       250      "
+                       "—  2026-09-03 08:30",
+                       "Петро Бондар (petro)       1      1          1        320       320      "
+                       "—  2026-09-04 10:00"};
+}
+
+void TestClassRecords::results() {
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, lines);
+    TempWorkDir dir;
+    dir.write(QStringLiteral("journal.csv"), Fixture());
+    const Run run =
+        RunCommand(QStringList{QStringLiteral("results")} + args + QStringList{dir.path()});
+    // The torn row is reported, and makes the status 1.
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err, QString());
+    QStringList shown = run.out.split(u'\n');
+    QCOMPARE(shown.takeFirst(),
+             QStringLiteral("Журнал: %1/journal.csv; записів: 7.").arg(dir.path()));
+    QCOMPARE(shown.takeFirst(),
+             QStringLiteral("Пропущено пошкоджених рядків: 1 (рядок 7) — мабуть, тренажер "
+                            "закрили чи диск заповнився, поки він їх записував."));
+    if (args.isEmpty())
+        QCOMPARE(shown.takeFirst(), QString());
+    QCOMPARE(shown, lines + QStringList{QString()});
+}
+
+void TestClassRecords::newTerm() {
+    TempWorkDir dir;
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    dir.write(QStringLiteral("res1.dat"), "Оля\r\n250\r\n");
+    dir.write(QStringLiteral("res3.dat"), "Петро\r\n320\r\n");
+    dir.write(QStringLiteral("journal.csv"), Fixture());
+    dir.write(QStringLiteral("correct1.txt"), "ab\r\nax\r\n");
+    QVERIFY(QFile::link(QStringLiteral("correct1.txt"), QStringLiteral("res4.dat")));
+
+    Run run = RunCommand({QStringLiteral("new-term"), dir.path()});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(
+        run.out.contains(QStringLiteral("archive/%1: res1.dat, res3.dat, journal.csv").arg(today)),
+        qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("res4.dat — не звичайний файл")), qPrintable(run.out));
+    const QString first = QStringLiteral("archive/") + today;
+    QCOMPARE(dir.read(first + QStringLiteral("/res1.dat")), QByteArray("Оля\r\n250\r\n"));
+    QCOMPARE(dir.read(first + QStringLiteral("/res3.dat")), QByteArray("Петро\r\n320\r\n"));
+    QCOMPARE(dir.read(first + QStringLiteral("/journal.csv")), Fixture());
+    // The lock files stay, for the next saves to lock.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+             (QStringList{"archive", "correct1.txt", "journal.csv.lock", "res1.dat.lock",
+                          "res2.dat.lock", "res3.dat.lock", "res4.dat", "res4.dat.lock"}));
+    QVERIFY(QFileInfo(dir.path() + QStringLiteral("/res4.dat")).isSymLink());
+
+    // The same day again, the whole term and then one table: new folders, the first untouched.
+    dir.write(QStringLiteral("res1.dat"), "Марко\r\n99\r\n");
+    dir.write(QStringLiteral("res2.dat"), "Ганна\r\n77\r\n");
+    run = RunCommand({QStringLiteral("new-term"), QStringLiteral("--exercise"), QStringLiteral("2"),
+                      dir.path()});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(dir.read(first + QStringLiteral("-2/res2.dat")), QByteArray("Ганна\r\n77\r\n"));
+    QCOMPARE(dir.read(QStringLiteral("res1.dat")), QByteArray("Марко\r\n99\r\n"));
+    run = RunCommand({QStringLiteral("new-term"), dir.path()});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(dir.read(first + QStringLiteral("-3/res1.dat")), QByteArray("Марко\r\n99\r\n"));
+    QCOMPARE(dir.read(first + QStringLiteral("/res1.dat")), QByteArray("Оля\r\n250\r\n"));
+    QCOMPARE(QDir(dir.path() + QStringLiteral("/archive"))
+                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             (QStringList{today, today + QStringLiteral("-2"), today + QStringLiteral("-3")}));
+    QCOMPARE(QDir(dir.path() + u'/' + first).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             (QStringList{"journal.csv", "res1.dat", "res3.dat"}));
+
+    // Nothing left to move: nothing made.
+    run = RunCommand({QStringLiteral("new-term"), dir.path()});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QDir(dir.path() + QStringLiteral("/archive"))
+                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
+                 .size(),
+             3);
+}
+
+QTEST_GUILESS_MAIN(TestClassRecords)
+#include "test_classrecords.moc"
