@@ -181,7 +181,19 @@ void Utf8Check::feed(QByteArrayView bytes) {
     fed_ += n;
 }
 
-TaskScan scanTask(LineReader &reader, QCryptographicHash *text) {
+void TextDigest::add(QByteArrayView bytes) {
+    if (length_ < DigestedBytes)
+        hash_.addData(bytes.first(std::min<qint64>(bytes.size(), DigestedBytes - length_)));
+    length_ += bytes.size();
+}
+
+QString TextDigest::hex() {
+    if (length_ > DigestedBytes)
+        hash_.addData(QByteArray::number(length_));
+    return QString::fromLatin1(hash_.result().toHex());
+}
+
+TaskScan scanTask(LineReader &reader, TextDigest *text) {
     reader.setRules(LineRules{});
     TaskScan scan;
     Utf8Check utf8;
@@ -194,7 +206,7 @@ TaskScan scanTask(LineReader &reader, QCryptographicHash *text) {
 
     for (QByteArrayView chunk = reader.readChunk(); !chunk.isEmpty(); chunk = reader.readChunk()) {
         if (text)
-            text->addData(chunk);
+            text->add(chunk);
         if (!started) {
             started = true;
             if (chunk.size() >= 3 && std::memcmp(chunk.data(), Bom, 3) == 0) {

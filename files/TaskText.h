@@ -35,10 +35,25 @@ struct TaskScan {
     qint64 lengthOfFirstLines = 0;
 };
 
+// The SHA-256 of a task file's text, which tells a changed text apart: of the whole text (what
+// sha256sum gives for a file without a byte 26) up to DigestedBytes. A longer text, which no
+// exercise is, is told by its first DigestedBytes followed by its length in decimal, so that
+// Start does not spend seconds on hundreds of megabytes.
+class TextDigest {
+public:
+    static constexpr qint64 DigestedBytes = 4 * 1024 * 1024;
+    void add(QByteArrayView bytes);
+    QString hex();
+
+private:
+    QCryptographicHash hash_{QCryptographicHash::Sha256};
+    qint64 length_ = 0;
+};
+
 // Reads the opened file to the end of its text, once: its format and the length of its pairs'
 // first lines; the bytes read also go to `text` when given. Read errors end the reading as the
 // end of the file would.
-TaskScan scanTask(LineReader &reader, QCryptographicHash *text = nullptr);
+TaskScan scanTask(LineReader &reader, TextDigest *text = nullptr);
 
 // Sets the reader at the start of the text with the format's line rules.
 void startText(LineReader &reader, const TaskFormat &format);

@@ -18,7 +18,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QHeaderView>
 #include <QStyle>
 #include <QSysInfo>
@@ -299,11 +298,11 @@ void TForm1::ButStartClick() {
     gauge->setMinValue(0);
     gauge->setMaxValue(0);
     gauge->setProgress(0);
-    QCryptographicHash text(QCryptographicHash::Sha256);
+    TextDigest text;
     const TaskScan scan = scanTask(counter, &text);
     gauge->setMaxValue(scan.lengthOfFirstLines);
     counter.close();
-    t.TaskSha256 = QString::fromLatin1(text.result().toHex());
+    t.TaskSha256 = text.hex();
 
     const String2 pair = OpenTask(fileName, scan.format);
     t.TaskFirstLine = pair.Correct;

@@ -3,6 +3,7 @@
 #include "Fakes.h"
 #include "Forked.h"
 #include "Journal.h"
+#include "TaskText.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -62,6 +63,8 @@ private slots:
     void permissions();
     void refusesWhatIsNoJournal_data();
     void refusesWhatIsNoJournal();
+    void textDigest_data();
+    void textDigest();
 };
 
 void TestJournal::rowAsWritten_data() {
@@ -280,6 +283,30 @@ void TestJournal::refusesWhatIsNoJournal() {
     QVERIFY(!reading.error.isEmpty());
     QVERIFY(reading.rows.empty());
     QCOMPARE(dir.read(QStringLiteral("notes.txt")), QByteArray("my notes\n"));
+}
+
+void TestJournal::textDigest_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("digest");
+    // What sha256sum gives for the text; for a longer text than any exercise, its first 4 MiB
+    // followed by its length.
+    QTest::newRow("an exercise")
+        << QByteArray("ab\r\nax\r\n")
+        << QStringLiteral("369395b8c51e521435c20877d9307d5cc0d29a658cf069a8607a45feee6ae3e4");
+    QTest::newRow("4 MiB and 10 bytes")
+        << QByteArray(4 * 1024 * 1024 + 10, 'a')
+        << QStringLiteral("48fb0c9cbf098ddf75cde0b27073ebceaa8e8a9f4bcf667bdc11fbe6eb4f963c");
+}
+
+void TestJournal::textDigest() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, digest);
+    // In pieces split anywhere, as the counting pass reads them.
+    TextDigest d;
+    const qsizetype cut = text.size() / 3;
+    d.add(QByteArrayView(text).first(cut));
+    d.add(QByteArrayView(text).sliced(cut));
+    QCOMPARE(d.hex(), digest);
 }
 
 QTEST_GUILESS_MAIN(TestJournal)
