@@ -76,6 +76,7 @@ public:
     LineLook(const CheckTools &tools, Remarks &remarks) : tools_(tools), remarks_(remarks) {}
 
     void line(qint64 number, const QString &text) {
+        unseen(number, codePoints(text));
         if (!tools_.width || text.isEmpty())
             return;
         const int width = tools_.width(text);
@@ -90,7 +91,10 @@ public:
         if (!tools_.typable)
             return;
         const QSet<char32_t> &typable = *tools_.typable;
-        const auto untypable = [&](char32_t c) { return c != U'\n' && !typable.contains(c); };
+        // What has a remark of its own is left out.
+        const auto untypable = [&](char32_t c) {
+            return c != U'\n' && !typable.contains(c) && !invisible(c) && c != U'\t';
+        };
         const std::u32string target = codePoints(correct);
         if (std::none_of(target.begin(), target.end(), untypable))
             return;
@@ -101,6 +105,63 @@ public:
     }
 
 private:
+    static bool noBreak(char32_t c) { return c == 0xA0 || c == 0x2007 || c == 0x202F; }
+    static bool zeroWidth(char32_t c) {
+        return c == 0x200B || c == 0x200C || c == 0x200D || c == 0x2060 || c == 0xFEFF;
+    }
+    static bool invisible(char32_t c) { return noBreak(c) || zeroWidth(c); }
+    static bool cyrillic(char32_t c) { return c >= 0x400 && c <= 0x4FF; }
+    static bool latin(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
+
+    // What the pupil cannot tell apart from something else, or not see at all.
+    void unseen(qint64 number, const std::u32string &t) {
+        const qint64 n = qint64(t.size());
+        const auto at = [&](qint64 i) { return i >= 0 && i < n ? t[std::size_t(i)] : U'\0'; };
+        for (qint64 i = 0; i < n; ++i) {
+            const char32_t c = t[std::size_t(i)];
+            const qint64 column = i + 1;
+            if (c == U' ') {
+                if (i == 0)
+                    remarks_.add({Kind::LeadingSpace, number, column});
+                else if (i == n - 1)
+                    remarks_.add({Kind::TrailingSpace, number, column});
+                else if (at(i - 1) == U' ')
+                    remarks_.add({Kind::DoubledSpace, number, column});
+            } else if (noBreak(c)) {
+                remarks_.add({Kind::NoBreakSpace, number, column, c});
+            } else if (zeroWidth(c)) {
+                remarks_.add({Kind::ZeroWidth, number, column, c});
+            } else if (c == U'\t') {
+                remarks_.add({Kind::Tab, number, column});
+            } else if (c == U'?' && QChar::isLetter(at(i - 1)) && QChar::isLetter(at(i + 1))) {
+                remarks_.add({Kind::LostCharacter, number, column});
+            }
+        }
+        // Words of letters (and apostrophes inside them) that mix the two scripts: the letters
+        // of the script the word has fewer of, Latin ones when it has as many.
+        for (qint64 start = 0; start < n;) {
+            if (!QChar::isLetter(t[std::size_t(start)])) {
+                ++start;
+                continue;
+            }
+            qint64 end = start;
+            qint64 cyr = 0;
+            qint64 lat = 0;
+            while (end < n &&
+                   (QChar::isLetter(t[std::size_t(end)]) || t[std::size_t(end)] == U'\'' ||
+                    t[std::size_t(end)] == U'’' || t[std::size_t(end)] == U'ʼ')) {
+                cyr += cyrillic(t[std::size_t(end)]);
+                lat += latin(t[std::size_t(end)]);
+                ++end;
+            }
+            if (cyr && lat)
+                for (qint64 i = start; i < end; ++i)
+                    if (lat <= cyr ? latin(t[std::size_t(i)]) : cyrillic(t[std::size_t(i)]))
+                        remarks_.add({Kind::OtherScript, number, i + 1, t[std::size_t(i)]});
+            start = end;
+        }
+    }
+
     const CheckTools &tools_;
     Remarks &remarks_;
 };

@@ -38,6 +38,15 @@ struct TaskRemark {
         TooLong,        // `amount`: the line's length, of which the trainer keeps MaxLineLength
         Untypable,      // `character` at `column` must be typed, and no layout types it
         TooWide,        // `amount` characters too many for the field; `width` pixels wide
+        // What the pupil cannot see, at `column`:
+        LeadingSpace,  // a space starts the line
+        TrailingSpace, // a space ends it
+        DoubledSpace,  // a space after a space
+        NoBreakSpace,  // a space that does not break (`character`)
+        ZeroWidth,     // a character of no width (`character`)
+        Tab,           // a tab
+        LostCharacter, // a "?" between two letters: what a lossy save leaves of a character
+        OtherScript,   // a Latin letter in a Cyrillic word, or a Cyrillic one in a Latin word
     };
     Kind kind;
     qint64 line = 0;   // from 1; 0 for the file as a whole

@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 #include <QStringView>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -33,6 +34,56 @@ std::pair<qint64, qint64> placeOf(const QByteArray &text, qint64 offset) {
         }
     }
     return {line, offset - start + 1};
+}
+
+// The text with what a pupil cannot see or type mended, its lines ended by LF.
+QString mendInvisible(const QString &text, std::vector<TaskConversion::Place> &mended) {
+    QString out;
+    out.reserve(text.size());
+    qint64 line = 0;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        ++line;
+        const QList<uint> chars = text.mid(start, end - start).toUcs4();
+        std::vector<std::pair<char32_t, qint64>> kept; // character and its column
+        for (qsizetype i = 0; i < chars.size(); ++i) {
+            const char32_t c = chars[i];
+            const qint64 column = i + 1;
+            if (c == 0xA0 || c == 0x2007 || c == 0x202F || c == U'\t') {
+                mended.push_back({line, column, c});
+                kept.push_back({U' ', column});
+            } else if (c == 0x200B || c == 0x200C || c == 0x200D || c == 0x2060 || c == 0xFEFF) {
+                mended.push_back({line, column, c});
+            } else {
+                kept.push_back({c, column});
+            }
+        }
+        // The correct lines are what the pupil types: no space at their ends.
+        std::size_t first = 0;
+        std::size_t last = kept.size();
+        if (line % 2 == 1) {
+            while (first < last && kept[first].first == U' ' &&
+                   chars[kept[first].second - 1] == U' ')
+                mended.push_back({line, kept[first++].second, U' '});
+            while (last > first && kept[last - 1].first == U' ' &&
+                   chars[kept[last - 1].second - 1] == U' ')
+                mended.push_back({line, kept[--last].second, U' '});
+        }
+        for (std::size_t i = first; i < last; ++i)
+            out += QString::fromUcs4(&kept[i].first, 1);
+        if (end >= text.size())
+            break;
+        out += u'\n';
+        start =
+            end + (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1);
+    }
+    std::stable_sort(mended.begin(), mended.end(), [](const auto &a, const auto &b) {
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+    return out;
 }
 
 } // namespace
@@ -94,7 +145,7 @@ QByteArray convertText(const QByteArray &utf8, TaskConversion &conversion) {
         std::tie(conversion.badLine, conversion.badColumn) = placeOf(input, check.validBytes());
         return {};
     }
-    const QString text = fromUtf8Line(input);
+    const QString text = mendInvisible(fromUtf8Line(input), conversion.mended);
 
     QByteArray out;
     out.reserve(input.size());

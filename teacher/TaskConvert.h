@@ -31,6 +31,10 @@ struct TaskConversion {
     };
     std::vector<Place> unconvertible; // the first ones
     qint64 unconvertibleCount = 0;
+    // Spaces the pupil could not see or type, mended: a space that does not break or a tab made a
+    // plain space, a character of no width left out, a space at either end of a correct line
+    // left out (`character` is what was there).
+    std::vector<Place> mended;
     // Characters written as a stand-in (or left out), with how often.
     std::map<char32_t, qint64> replaced;
 };

@@ -158,6 +158,42 @@ QString remarkText(const TaskRemark &r, const TaskCheck &c, bool details) {
             .arg(lineWord(r), details
                                   ? shownAs(r.character)
                                   : QStringLiteral("«%1»").arg(QString::fromUcs4(&r.character, 1)));
+    case Kind::LeadingSpace:
+        return QStringLiteral("%1: пробіл на початку рядка, якого учень не побачить. Вилучіть "
+                              "його.")
+            .arg(lineWord(r));
+    case Kind::TrailingSpace:
+        return QStringLiteral("%1: пробіл у кінці рядка, якого учень не побачить. Вилучіть його.")
+            .arg(lineWord(r));
+    case Kind::DoubledSpace:
+        return QStringLiteral("%1: другий пробіл поспіль, якого учень не розгледить. Залиште "
+                              "один пробіл.")
+            .arg(lineWord(r));
+    case Kind::NoBreakSpace:
+        return QStringLiteral("%1: нерозривний пробіл%2, який учень не відрізнить від звичайного "
+                              "і не набере. Замініть на звичайний пробіл.")
+            .arg(lineWord(r),
+                 details ? QStringLiteral(" (%1)").arg(codeOf(r.character)) : QString());
+    case Kind::ZeroWidth:
+        return QStringLiteral("%1: невидимий символ%2 (пробіл нульової ширини). Вилучіть його.")
+            .arg(lineWord(r), details ? QStringLiteral(" %1").arg(codeOf(r.character)) : QString());
+    case Kind::Tab:
+        return QStringLiteral("%1: табуляція, якої учень не набере (клавіша Tab переходить до "
+                              "іншого поля). Замініть на звичайний пробіл.")
+            .arg(lineWord(r));
+    case Kind::LostCharacter:
+        return QStringLiteral("%1: «?» між двома літерами — мабуть, символ, загублений під час "
+                              "збереження (так Windows-1251 зберігає апостроф ʼ). Поставте на "
+                              "його місце потрібний символ, наприклад апостроф ’.")
+            .arg(lineWord(r));
+    case Kind::OtherScript:
+        return QStringLiteral("%1: «%2» — %3 літера серед %4, на вигляд така сама, як потрібна. "
+                              "Наберіть її на %5 розкладці.")
+            .arg(lineWord(r), QString::fromUcs4(&r.character, 1),
+                 r.character < 0x400 ? QStringLiteral("латинська") : QStringLiteral("кирилична"),
+                 r.character < 0x400 ? QStringLiteral("кириличних") : QStringLiteral("латинських"),
+                 r.character < 0x400 ? QStringLiteral("українській")
+                                     : QStringLiteral("англійській"));
     case Kind::TooWide:
         return QStringLiteral("Рядок %1 не вміщається в поле тренажера: він довший на %2%3, і "
                               "кінець рядка учень побачить, лише дійшовши до нього курсором. "
@@ -255,6 +291,25 @@ QStringList conversionWords(const TaskConversion &c, const QString &in, const QS
     }
     out << QStringLiteral("Записано %1: %2, Windows-1251, кінці рядків CR LF.")
                .arg(outName, plural(c.lines, "рядок", "рядки", "рядків"));
+    for (const TaskConversion::Place &p : c.mended) {
+        const QString at = QStringLiteral("  Рядок %1, символ %2: ").arg(p.line).arg(p.column);
+        switch (p.character) {
+        case U' ':
+            out << at + QStringLiteral("пробіл на кінці правильного рядка вилучено.");
+            break;
+        case U'\t':
+            out << at + QStringLiteral("табуляцію замінено звичайним пробілом.");
+            break;
+        case 0xA0:
+        case 0x2007:
+        case 0x202F:
+            out << at + QStringLiteral("нерозривний пробіл замінено звичайним.");
+            break;
+        default:
+            out << at + QStringLiteral("невидимий символ %1 вилучено.").arg(codeOf(p.character));
+            break;
+        }
+    }
     for (const auto &[from, times] : c.replaced) {
         const QString stand = standIn(from);
         out << (stand.isEmpty() ? QStringLiteral("  Вилучено %1: %2.")

@@ -26,9 +26,11 @@ CheckTools Tools() {
 
 // A remark as "kind line:column detail".
 QString Brief(const TaskRemark &r) {
-    static const char *const kinds[] = {"ReadFailed",     "Empty",   "Utf16",     "TextAfterEnd",
-                                        "FirstPairEmpty", "Stop",    "LfInside",  "BadUtf8",
-                                        "SameLines",      "TooLong", "Untypable", "TooWide"};
+    static const char *const kinds[] = {
+        "ReadFailed",   "Empty",     "Utf16",        "TextAfterEnd",  "FirstPairEmpty",
+        "Stop",         "LfInside",  "BadUtf8",      "SameLines",     "TooLong",
+        "Untypable",    "TooWide",   "LeadingSpace", "TrailingSpace", "DoubledSpace",
+        "NoBreakSpace", "ZeroWidth", "Tab",          "LostCharacter", "OtherScript"};
     QString text = QStringLiteral("%1 %2").arg(QLatin1String(kinds[int(r.kind)])).arg(r.line);
     if (r.column)
         text += QStringLiteral(":%1").arg(r.column);
@@ -101,6 +103,18 @@ void TestTaskCheck::remarks_data() {
         << QByteArray("\nabc\nx\ny\n") << 2 << QStringList{"FirstPairEmpty 1"};
     QTest::newRow("bytes that are not UTF-8 in a UTF-8 file")
         << QByteArray("\xEF\xBB\xBFКиїв\nКи\xFFв\n") << 1 << QStringList{"BadUtf8 2"};
+    QTest::newRow("spaces the pupil cannot see")
+        << QByteArray(" Ліс  як \nЛісс як\n") << 1
+        << QStringList{"LeadingSpace 1:1", "DoubledSpace 1:6", "TrailingSpace 1:9"};
+    QTest::newRow("no-break, zero-width spaces and a tab")
+        << QByteArray("Ліс\u00A0я\u200B\tт\nЛіс я т\n") << 1
+        << QStringList{"NoBreakSpace 1:4 U+00A0", "ZeroWidth 1:6 U+200B", "Tab 1:7"};
+    QTest::newRow("a character lost by a save in Windows-1251")
+        << Cp1251(QStringLiteral("П?ять\r\nП?ятьь\r\n")) << 1
+        << QStringList{"LostCharacter 1:2", "LostCharacter 2:2"};
+    QTest::newRow("a Latin letter in a Cyrillic word, and one the other way")
+        << QByteArray("Kиїв Lvіv\nКиїв\n") << 1
+        << QStringList{"OtherScript 1:1 U+004B", "OtherScript 1:8 U+0456"};
     QTest::newRow("in line order, not by kind")
         << QByteArray("abcdefghijkl\nabcdefghijkl\n\nx\ny\n") << 1
         << QStringList{"SameLines 1", "TooWide 1 (2)", "TooWide 2 (2)", "Stop 3 (2)"};

@@ -142,11 +142,20 @@ void TestTaskCommand::convert_data() {
         << QByteArray("\xCA\xE8\xBF\xE2\r\n\xCA\xE8\xB3\xE2\r\n");
     QTest::newRow("stand-ins and left-out characters")
         << QByteArray("a\u2011b\u00A0c\u2009d\u0301e\u200B\nx\n") << 0
-        << Words{"замінено на «-» (U+002D): 1 раз", "Вилучено знак над літерою U+0301: 1 раз",
-                 "Вилучено невидимий символ U+200B"}
-        << QByteArray("a-b\xA0"
-                      "c d"
-                      "e\r\nx\r\n");
+        << Words{"Рядок 1, символ 4: нерозривний пробіл замінено звичайним.",
+                 "Рядок 1, символ 10: невидимий символ U+200B вилучено.",
+                 "замінено на «-» (U+002D): 1 раз", "Вилучено знак над літерою U+0301: 1 раз"}
+        << QByteArray("a-b c de\r\nx\r\n");
+    QTest::newRow("spaces at the ends of a correct line, and a tab")
+        << QByteArray("  Ліс\tранком  \n Ліс ранком \n") << 0
+        << Words{"Рядок 1, символ 1: пробіл на кінці правильного рядка вилучено.",
+                 "Рядок 1, символ 2: пробіл на кінці правильного рядка вилучено.",
+                 "Рядок 1, символ 6: табуляцію замінено звичайним пробілом.",
+                 "Рядок 1, символ 13: пробіл на кінці правильного рядка вилучено.",
+                 "Рядок 1, символ 14: пробіл на кінці правильного рядка вилучено.",
+                 "Рядок 2, символ 1: пробіл на початку рядка, якого учень не побачить."}
+        << QByteArray("\xCB\xB3\xF1 \xF0\xE0\xED\xEA\xEE\xEC\r\n \xCB\xB3\xF1 "
+                      "\xF0\xE0\xED\xEA\xEE\xEC \r\n");
     QTest::newRow("characters without a stand-in")
         << QByteArray("ok\nab😀c é\n") << 1
         << Words{"яких немає у Windows-1251 і яким немає заміни, у mine.txt: 2",
