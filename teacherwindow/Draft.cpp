@@ -1,7 +1,9 @@
 #include "Draft.h"
 
 #include "TaskConvert.h"
+#include "TaskMake.h"
 #include "TaskText.h"
+#include "TaskWords.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,7 +32,50 @@ std::vector<DraftPair> shownPairs(const QString &fileName, qint64 count) {
 
 } // namespace
 
-Draft makeDraft(const QString &text, const DraftOptions &, const CheckTools &tools) {
+namespace {
+
+Draft madeDraft(const QString &text, const DraftOptions &options, const CheckTools &tools) {
+    MakeOptions make;
+    make.kind = ExerciseKind(options.kind);
+    make.fewestFaults = options.fewestFaults;
+    make.mostFaults = std::max(options.fewestFaults, options.mostFaults);
+    make.seed = options.seed;
+    const MadeExercise made = makeExercise(text.toUtf8(), make, tools);
+    Draft draft;
+    draft.check = made.check;
+    if (made.outcome != MadeExercise::Outcome::Made) {
+        draft.problem = madeWords(made, make, QStringLiteral("текст"),
+                                  QStringLiteral("correct%1.txt").arg(options.kind))
+                            .join(u' ');
+        return draft;
+    }
+    draft.task = made.task;
+    qint64 line = 1;
+    for (const MadePair &pair : made.pairs) {
+        DraftPair shown{line, pair.correct, pair.faulty, {}};
+        // The faults count characters; the marks count UTF-16 units.
+        const QList<uint> points = pair.faulty.toUcs4();
+        const auto *begin = reinterpret_cast<const char32_t *>(points.constData());
+        for (const MadeFault &fault : pair.faults) {
+            const qsizetype before = std::min<qsizetype>(fault.at, points.size());
+            const qsizetype at = QString::fromUcs4(begin, before).size();
+            const qsizetype length =
+                fault.type == MadeFault::Type::Missing || before >= points.size()
+                    ? 0
+                    : QString::fromUcs4(begin + before, 1).size();
+            shown.faults.emplace_back(at, length);
+        }
+        draft.pairs.push_back(std::move(shown));
+        line += 2;
+    }
+    return draft;
+}
+
+} // namespace
+
+Draft makeDraft(const QString &text, const DraftOptions &options, const CheckTools &tools) {
+    if (!options.paired)
+        return madeDraft(text, options, tools);
     Draft draft;
     TaskConversion conversion;
     draft.task = convertText(text.toUtf8(), conversion);

@@ -13,7 +13,11 @@
 #include <vector>
 
 struct DraftOptions {
-    int kind = 1; // the exercise, 1 to 4
+    int kind = 1;        // the exercise, 1 to 4
+    bool paired = false; // the text is pairs already; otherwise the faults are made
+    int fewestFaults = 1;
+    int mostFaults = 2;
+    quint64 seed = 0;
 };
 
 struct DraftPair {
@@ -31,6 +35,7 @@ struct Draft {
     TaskCheck check;
 };
 
-// A text of pairs (a correct line, then its faulty copy), as typed or pasted, checked with the
-// tools given (the trainer's task line, the keyboards' characters).
+// A correct text made into an exercise of the kind, or a text of pairs (a correct line, then its
+// faulty copy) taken as it is; checked with the tools given (the trainer's task line, the
+// keyboards' characters).
 Draft makeDraft(const QString &text, const DraftOptions &options, const CheckTools &tools = {});

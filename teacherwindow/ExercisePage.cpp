@@ -21,11 +21,14 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -64,21 +67,66 @@ ExercisePage::ExercisePage(QWidget *parent) : QWidget(parent) {
     auto *open = new QPushButton(QStringLiteral("&Відкрити файл…"));
     text_ = new QPlainTextEdit;
     text_->setAccessibleName(QStringLiteral("Текст вправи"));
-    text_->setPlaceholderText(QStringLiteral("Вставте або наберіть текст вправи: рядок, як він "
-                                             "має бути, а під ним — той самий рядок з помилками, "
-                                             "і так далі, пара за парою."));
+    text_->setPlaceholderText(QStringLiteral("Вставте або наберіть правильний текст: абзац із "
+                                             "підручника стане вправою з помилками вибраного "
+                                             "виду. Або — готові пари: рядок, як він має бути, а "
+                                             "під ним той самий рядок з помилками."));
     text_->setTabChangesFocus(true);
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    auto *textLabel = new QLabel(QStringLiteral("&Текст:"));
+    auto *textLabel = new QLabel(QStringLiteral("&Текст вправи:"));
     textLabel->setBuddy(text_);
 
     kind_ = new QComboBox;
+    kind_->setObjectName(QStringLiteral("kind"));
     kind_->setAccessibleName(QStringLiteral("Вправа"));
     for (int k = 1; k <= 4; ++k)
         kind_->addItem(QStringLiteral("%1 — %2").arg(k).arg(QString::fromUtf8(KindNames[k - 1])),
                        k);
+    mode_ = new QComboBox;
+    mode_->setObjectName(QStringLiteral("mode"));
+    mode_->addItem(QStringLiteral("Правильний текст: зробити помилки"));
+    mode_->addItem(QStringLiteral("Готові пари: рядок і під ним він же з помилками"));
+    fewest_ = new QSpinBox;
+    most_ = new QSpinBox;
+    for (QSpinBox *box : {fewest_, most_})
+        box->setRange(1, 5);
+    fewest_->setValue(1);
+    most_->setValue(2);
+    fewest_->setAccessibleName(QStringLiteral("Помилок у рядку, від"));
+    most_->setAccessibleName(QStringLiteral("Помилок у рядку, до"));
+    auto *faults = new QHBoxLayout;
+    faults->addWidget(fewest_);
+    faults->addWidget(new QLabel(QStringLiteral("до")));
+    faults->addWidget(most_);
+    faults->addStretch();
+    seed_ = new QSpinBox;
+    seed_->setObjectName(QStringLiteral("seed"));
+    seed_->setRange(0, std::numeric_limits<int>::max());
+    seed_->setValue(int(QRandomGenerator::global()->bounded(1000000)));
+    seed_->setAccessibleName(QStringLiteral("Зерно"));
+    seed_->setToolTip(QStringLiteral("Той самий текст з тим самим зерном дає ту саму вправу."));
+    auto *newSeed = new QPushButton(QStringLiteral("&Нове зерно"));
+    auto *seedRow = new QHBoxLayout;
+    seedRow->addWidget(seed_);
+    seedRow->addWidget(newSeed);
+    seedRow->addStretch();
     auto *options = new QFormLayout;
+    options->addRow(QStringLiteral("Т&екст:"), mode_);
     options->addRow(QStringLiteral("Вп&рава:"), kind_);
+    options->addRow(QStringLiteral("Помилок у р&ядку:"), faults);
+    options->addRow(QStringLiteral("Зерн&о:"), seedRow);
+    const auto paired = [this] {
+        const bool make = mode_->currentIndex() == 0;
+        fewest_->setEnabled(make);
+        most_->setEnabled(make);
+        seed_->setEnabled(make);
+    };
+    connect(mode_, &QComboBox::currentIndexChanged, this, paired);
+    connect(mode_, &QComboBox::currentIndexChanged, this, &ExercisePage::changed);
+    for (QSpinBox *box : {fewest_, most_, seed_})
+        connect(box, &QSpinBox::valueChanged, this, &ExercisePage::changed);
+    connect(newSeed, &QPushButton::clicked, this,
+            [this] { seed_->setValue(int(QRandomGenerator::global()->bounded(1000000))); });
 
     try_ = new QPushButton(QStringLiteral("&Спробувати"));
     try_->setToolTip(QStringLiteral("Запустити тренажер лише з цією вправою, в окремій теці: "
@@ -182,6 +230,10 @@ void ExercisePage::rebuild() {
     save_->setText(QStringLiteral("З&берегти як вправу %1").arg(kind()));
     DraftOptions options;
     options.kind = kind();
+    options.paired = mode_->currentIndex() == 1;
+    options.fewestFaults = fewest_->value();
+    options.mostFaults = most_->value();
+    options.seed = quint64(seed_->value());
     if (text_->toPlainText().trimmed().isEmpty())
         draft_ = Draft{};
     else {

@@ -15,6 +15,7 @@ class QListView;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 class SystemTools;
 class QTimer;
 
@@ -40,6 +41,10 @@ private:
 
     QPlainTextEdit *text_ = nullptr;
     QComboBox *kind_ = nullptr;
+    QComboBox *mode_ = nullptr;
+    QSpinBox *fewest_ = nullptr;
+    QSpinBox *most_ = nullptr;
+    QSpinBox *seed_ = nullptr;
     QListView *pairs_ = nullptr;
     PairModel *model_ = nullptr;
     QListWidget *remarks_ = nullptr;

@@ -152,11 +152,13 @@ def task_pairs(data):
 
 @scenario
 def publish_exercise(session):
-    """A pasted text becomes exercise 3 in the class folder; a pupil's trainer, open there
-    already, runs it to the end and keeps the pupil's score in that folder's table."""
+    """A paragraph pasted from a textbook becomes exercise 3 in the class folder, its faults
+    made by the window; a pupil's trainer, open there already, runs it to the end and keeps the
+    pupil's score in that folder's table."""
     pupil = session.start({}).wait_window()
     teacher = Teacher(session, class_settings(session, pupil.folder))
-    text = "Ґава сіла на гілку.\nГава сіла на гiлку.\nЄнот і їжак.\nЕнот і їжак.\n"
+    text = ("Восени ліс одягається в золоте вбрання, а під ногами шелестить опале листя. Діти "
+            "йдуть до школи стежкою вздовж річки.")
     teacher.paste("Текст вправи", text)
     teacher.choose("3 — Замінити неправильний")
     teacher.press("Зберегти як вправу 3")
@@ -164,8 +166,11 @@ def publish_exercise(session):
     task = os.path.join(pupil.folder, "correct3.txt")
     check(any(task in t for t in said), f"the message names {task}: {said}")
     pairs = task_pairs(pupil.file("correct3.txt"))
-    check_equal(pairs, [("Ґава сіла на гілку.", "Гава сіла на гiлку."),
-                        ("Єнот і їжак.", "Енот і їжак.")], "pairs saved")
+    check_equal(" ".join(c for c, _ in pairs), text, "the correct lines saved")
+    for correct, faulty in pairs:
+        # A character replaced: as long as its line, and not the same.
+        check(len(faulty) == len(correct) and faulty != correct,
+              f"{faulty!r} is no copy of {correct!r} with characters replaced")
 
     teacher.close()
 

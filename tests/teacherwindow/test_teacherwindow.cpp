@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -46,6 +47,13 @@ QStringList answering(const std::function<void()> &act) {
     timer.start();
     act();
     return texts;
+}
+
+// Types or pastes a text into the page: pairs already, or a correct text to make faults in.
+void enter(ExercisePage &page, const QString &text, bool paired = true) {
+    page.findChild<QComboBox *>(QStringLiteral("mode"))->setCurrentIndex(paired ? 1 : 0);
+    page.findChild<QPlainTextEdit *>()->setPlainText(text);
+    page.rebuild();
 }
 
 // The rows of the pairs' list: "line|correct|faulty".
@@ -101,19 +109,41 @@ private slots:
     void pastedPairs() {
         QFETCH(QString, text);
         ExercisePage page;
-        page.findChild<QPlainTextEdit *>()->setPlainText(text);
-        page.rebuild();
+        enter(page, text);
         QFETCH(QStringList, pairs);
         QFETCH(QByteArray, task);
         QCOMPARE(pairRows(page), pairs);
         QCOMPARE(page.draft().task, task);
     }
 
+    // A paragraph made into an exercise of a kind: every pair shows its correct line above a copy
+    // with faults, and each fault is marked; the same seed gives the same file.
+    void madeExercise() {
+        const QString paragraph = QStringLiteral(
+            "Восени ліс одягається в золоте вбрання, а під ногами шелестить опале листя. Діти "
+            "йдуть до школи стежкою вздовж річки й рахують качок на воді.");
+        ExercisePage page;
+        page.findChild<QComboBox *>(QStringLiteral("kind"))->setCurrentIndex(2);
+        page.findChild<QSpinBox *>(QStringLiteral("seed"))->setValue(7);
+        enter(page, paragraph, false);
+        const std::vector<DraftPair> &pairs = page.draft().pairs;
+        QVERIFY2(pairs.size() >= 2, qPrintable(page.draft().problem));
+        for (const DraftPair &pair : pairs) {
+            QVERIFY(pair.faulty != pair.correct);
+            QCOMPARE(pair.faulty.size(), pair.correct.size()); // replaced, not added or removed
+            QVERIFY(pair.faults.size() >= 1 && pair.faults.size() <= 2);
+            for (const auto &[at, length] : pair.faults)
+                QVERIFY(pair.faulty[at] != pair.correct[at] && length == 1);
+        }
+        const QByteArray first = page.draft().task;
+        page.rebuild();
+        QCOMPARE(page.draft().task, first);
+    }
+
     // The check's remarks beside the pairs: choosing one shows its pair.
     void remarks() {
         ExercisePage page;
-        page.findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("Один\nОдн\nДва\nДва\n"));
-        page.rebuild();
+        enter(page, QStringLiteral("Один\nОдн\nДва\nДва\n"));
         auto *list = page.findChild<QListWidget *>(QStringLiteral("remarks"));
         QCOMPARE(list->count(), 1);
         QCOMPARE(list->item(0)->text(),
@@ -131,9 +161,8 @@ private slots:
                   "[class]\nfolder=" + QFile::encodeName(room.path()) + "\n");
         writeFile(room.filePath(QStringLiteral("correct3.txt")), "old\r\nold\r\n");
         ExercisePage page;
-        page.findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("Ґанок\nГанок\n"));
-        auto *kind = page.findChild<QComboBox *>();
-        kind->setCurrentIndex(2);
+        enter(page, QStringLiteral("Ґанок\nГанок\n"));
+        page.findChild<QComboBox *>(QStringLiteral("kind"))->setCurrentIndex(2);
         const QStringList said = answering([&] { page.save(); });
         QCOMPARE(readAll(room.filePath(QStringLiteral("correct3.txt"))),
                  FileOfLines({"Ґанок", "Ганок"}));
@@ -163,7 +192,7 @@ private slots:
                                                        ? readable
                                                        : readable | QFile::WriteOther));
         ExercisePage page;
-        page.findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("Кіт\nКит\n"));
+        enter(page, QStringLiteral("Кіт\nКит\n"));
         QStringList said;
         {
             Unprivileged nobody;
