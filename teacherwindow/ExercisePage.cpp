@@ -72,7 +72,7 @@ ExercisePage::ExercisePage(QWidget *parent) : QWidget(parent) {
                                              "виду. Або — готові пари: рядок, як він має бути, а "
                                              "під ним той самий рядок з помилками."));
     text_->setTabChangesFocus(true);
-    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     auto *textLabel = new QLabel(QStringLiteral("&Текст вправи:"));
     textLabel->setBuddy(text_);
 
@@ -113,8 +113,14 @@ ExercisePage::ExercisePage(QWidget *parent) : QWidget(parent) {
     auto *options = new QFormLayout;
     options->addRow(QStringLiteral("Т&екст:"), mode_);
     options->addRow(QStringLiteral("Вп&рава:"), kind_);
-    options->addRow(QStringLiteral("Помилок у р&ядку:"), faults);
-    options->addRow(QStringLiteral("Зерн&о:"), seedRow);
+    // A row of several controls gives its label no buddy: the first control is it.
+    const auto label = [](const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text);
+        l->setBuddy(buddy);
+        return l;
+    };
+    options->addRow(label(QStringLiteral("Помилок у р&ядку:"), fewest_), faults);
+    options->addRow(label(QStringLiteral("Зерн&о:"), seed_), seedRow);
     const auto paired = [this] {
         const bool make = mode_->currentIndex() == 0;
         fewest_->setEnabled(make);
