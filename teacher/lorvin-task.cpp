@@ -5,6 +5,7 @@
 // runs in its data folder from the desktop's menu, while this runs in a terminal on files
 // anywhere, needs no display, and has exit codes of its own. What it does is the teacher
 // library's; here are only its options and its output.
+#include "ReShow.h"
 #include "Results.h"
 #include "SystemTools.h"
 #include "TaskCheck.h"
@@ -16,10 +17,14 @@
 #include "ErrorText.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
@@ -57,6 +62,33 @@ Status checkFiles(const QStringList &files, bool details) {
     return worst;
 }
 
+// A new text for an exercise whose table holds results of the old one: those scores were made on
+// another text, so the teacher is offered a new table (the old one goes to the archive).
+void offerNewTable(const QString &written) {
+    const QFileInfo info(written);
+    const QRegularExpression task(QStringLiteral("^correct([1-4])\\.txt$"));
+    const QRegularExpressionMatch match = task.match(info.fileName());
+    if (!match.hasMatch())
+        return;
+    const QString kind = match.captured(1);
+    const QString folder = info.absolutePath();
+    const QString here = QDir::currentPath();
+    TResults table;
+    // The results file is read by its plain name in its own folder, as the trainer reads it.
+    if (!QDir::setCurrent(folder))
+        return;
+    LoadResults(table, kind);
+    QDir::setCurrent(here);
+    const TElemRes unused{QStringLiteral("Ніякий"), 99999};
+    if (std::all_of(table.begin(), table.end(), [&](const TElemRes &e) { return e == unused; }))
+        return;
+    out(QString());
+    out(QStringLiteral("У таблиці res%1.dat уже є результати попереднього тексту вправи %1. "
+                       "Щоб почати нову таблицю (стару буде збережено в archive/), виконайте:")
+            .arg(kind));
+    out(QStringLiteral("  lorvin-task new-term --exercise %1 '%2'").arg(kind, folder));
+}
+
 // check [--details] FILE...
 Status check(QStringList args) {
     const bool details = args.removeAll(QStringLiteral("--details")) > 0;
@@ -81,6 +113,7 @@ Status convert(const QStringList &args) {
     out(QString());
     out(QStringLiteral("Перевірка записаного файлу:"));
     checkFiles({args[1]}, false);
+    offerNewTable(args[1]);
     return Good;
 }
 
@@ -162,6 +195,7 @@ Status make(QStringList args) {
         for (const QString &line : answerKey(made, options))
             out(line);
     }
+    offerNewTable(outName);
     return Good;
 }
 

@@ -71,6 +71,7 @@ private slots:
     void endlessInputsAreRefused_data();
     void endlessInputsAreRefused();
     void makeWritesOneExercise();
+    void newTextOffersNewTable();
 };
 
 void TestTaskCommand::check_data() {
@@ -282,6 +283,25 @@ void TestTaskCommand::makeWritesOneExercise() {
     QCOMPARE(RunCommand({"check", "a.txt"}).status, 0);
     // Without a seed one is drawn, and said.
     VerifyWords(RunCommand({"make", "--kind", "1", "text.txt", "c.txt"}).output, {"Зерно: "});
+}
+
+void TestTaskCommand::newTextOffersNewTable() {
+    TempWorkDir dir;
+    dir.write(QStringLiteral("text.txt"), "Восени ліс у золотому вбранні.\n");
+    const QStringList args{"make", "--kind", "3", "--seed", "7", "text.txt", "correct3.txt"};
+    // No table yet, or one of defaults only: nothing to offer.
+    QVERIFY(!RunCommand(args).output.contains(QStringLiteral("new-term")));
+    QByteArray table;
+    for (int i = 0; i < 10; ++i)
+        table += i == 0 ? QByteArray("Olena\r\n120\r\n")
+                        : QByteArray("\xcd\xB3\xff\xea\xe8\xe9\r\n99999\r\n");
+    dir.write(QStringLiteral("res3.dat"), table);
+    const Run run = RunCommand(args);
+    QCOMPARE(run.status, 0);
+    VerifyWords(run.output, {"У таблиці res3.dat уже є результати попереднього тексту вправи 3.",
+                             "lorvin-task new-term --exercise 3 '"});
+    QVERIFY(!RunCommand({"make", "--kind", "3", "--seed", "7", "text.txt", "other.txt"})
+                 .output.contains(QStringLiteral("new-term")));
 }
 
 QTEST_GUILESS_MAIN(TestTaskCommand)
