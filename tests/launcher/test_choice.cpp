@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
+#include <QTimeZone>
 
 #include <sys/stat.h>
 
@@ -18,7 +20,7 @@ using namespace launcher;
 namespace {
 
 // The fixtures' times: a task file "@20" was changed 20 minutes after this.
-const QDateTime Base = QDateTime(QDate(2026, 9, 1), QTime(8, 0), Qt::UTC);
+const QDateTime Base = QDateTime(QDate(2026, 9, 1), QTime(8, 0), QTimeZone::utc());
 
 struct Fixture {
     QTemporaryDir dir;
