@@ -18,6 +18,17 @@ std::optional<std::int64_t> PupilExercise::change() const {
     return std::int64_t(*latest) - std::int64_t(*first);
 }
 
+QString PupilExercise::changeText() const {
+    const auto difference = change();
+    if (!difference)
+        return QStringLiteral("—");
+    if (*difference < 0)
+        return QStringLiteral("%1 (краще)").arg(*difference);
+    if (*difference > 0)
+        return QStringLiteral("+%1 (гірше)").arg(*difference);
+    return QStringLiteral("0 (так само)");
+}
+
 std::vector<PupilExercise> SummarizeJournal(const std::vector<JournalRow> &rows,
                                             const JournalFilter &filter) {
     std::vector<const JournalRow *> admitted;

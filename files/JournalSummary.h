@@ -37,6 +37,8 @@ struct PupilExercise {
     std::optional<std::int32_t> latest;
     // The latest completed score less the first; lower scores are better, so less is better.
     std::optional<std::int64_t> change() const;
+    // The change in words, as tables and pages show it: «-50 (краще)», «+30 (гірше)», «—».
+    QString changeText() const;
     QDateTime lastRun;
     // The completed runs in the order of their moments.
     std::vector<ScorePoint> scores;

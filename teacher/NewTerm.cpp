@@ -1,20 +1,11 @@
 // lorvin-task new-term: the results files and the journal moved into the folder's archive.
 #include "Results.h"
 
+#include "Console.h"
+
 #include "TermArchive.h"
 
 #include <QFileInfo>
-
-#include <cstdio>
-
-namespace {
-
-void say(std::FILE *to, const QString &text) {
-    std::fputs(text.toUtf8().constData(), to);
-    std::fputc('\n', to);
-}
-
-} // namespace
 
 int NewTermCommand(const QStringList &args) {
     QString folder = QStringLiteral(".");
@@ -25,42 +16,41 @@ int NewTermCommand(const QStringList &args) {
             bool ok = false;
             exercise = args[++i].toInt(&ok);
             if (!ok || exercise < 1 || exercise > 4) {
-                say(stderr, QStringLiteral("Вправа — число від 1 до 4, а не «%1».").arg(args[i]));
+                err(QStringLiteral("Вправа — число від 1 до 4, а не «%1».").arg(args[i]));
                 return 2;
             }
         } else if (!args[i].startsWith(u'-') && !folderGiven) {
             folder = args[i];
             folderGiven = true;
         } else {
-            say(stderr, QStringLiteral("Використання: lorvin-task new-term [--exercise 1–4] "
-                                       "[ТЕКА]"));
+            err(QStringLiteral("Використання: lorvin-task new-term [--exercise 1–4] "
+                               "[ТЕКА]"));
             return 2;
         }
     }
     if (!QFileInfo(folder).isDir()) {
-        say(stderr, QStringLiteral("Теки %1 немає.").arg(folder));
+        err(QStringLiteral("Теки %1 немає.").arg(folder));
         return 2;
     }
     const TermArchive a = ArchiveTerm(folder, QDate::currentDate(), exercise);
     for (const QString &name : a.left)
-        say(stdout, QStringLiteral("%1 — не звичайний файл (може, посилання): його залишено "
-                                   "на місці.")
-                        .arg(name));
+        out(QStringLiteral("%1 — не звичайний файл (може, посилання): його залишено "
+                           "на місці.")
+                .arg(name));
     if (!a.error.isEmpty()) {
         if (!a.moved.isEmpty())
-            say(stderr, QStringLiteral("Перенесено до %1/%2: %3.")
-                            .arg(folder, a.archive, a.moved.join(QStringLiteral(", "))));
-        say(stderr,
-            QStringLiteral("Новий семестр не розпочато: %1. Нічого не видалено.").arg(a.error));
+            err(QStringLiteral("Перенесено до %1/%2: %3.")
+                    .arg(folder, a.archive, a.moved.join(QStringLiteral(", "))));
+        err(QStringLiteral("Новий семестр не розпочато: %1. Нічого не видалено.").arg(a.error));
         return 2;
     }
     if (a.moved.isEmpty()) {
-        say(stdout, QStringLiteral("У теці %1 немає ні таблиць результатів, ні журналу: "
-                                   "переносити нічого.")
-                        .arg(folder));
+        out(QStringLiteral("У теці %1 немає ні таблиць результатів, ні журналу: "
+                           "переносити нічого.")
+                .arg(folder));
         return 0;
     }
-    say(stdout, QStringLiteral("Перенесено до %1/%2: %3. Тренажер почне з порожніх таблиць.")
-                    .arg(folder, a.archive, a.moved.join(QStringLiteral(", "))));
+    out(QStringLiteral("Перенесено до %1/%2: %3. Тренажер почне з порожніх таблиць.")
+            .arg(folder, a.archive, a.moved.join(QStringLiteral(", "))));
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "Results.h"
 
+#include "Console.h"
+
 #include "Journal.h"
 
 #include <QDir>
@@ -10,36 +12,12 @@
 
 namespace {
 
-enum Status { Good = 0, Findings = 1, Failed = 2 };
-
-void out(const QString &text) {
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-}
-
-void err(const QString &text) {
-    std::fputs(text.toUtf8().constData(), stderr);
-    std::fputc('\n', stderr);
-}
-
 QString number(const std::optional<std::int32_t> &n) {
     return n ? QString::number(*n) : QString();
 }
 
 QString shown(const std::optional<std::int32_t> &n) {
     return n ? QString::number(*n) : QStringLiteral("—");
-}
-
-// The change in words: lower scores are better.
-QString changeText(const PupilExercise &p) {
-    const auto change = p.change();
-    if (!change)
-        return QStringLiteral("—");
-    if (*change < 0)
-        return QStringLiteral("%1 (краще)").arg(*change);
-    if (*change > 0)
-        return QStringLiteral("+%1 (гірше)").arg(*change);
-    return QStringLiteral("0 (так само)");
 }
 
 QString pupilText(const PupilExercise &p) {
@@ -231,7 +209,8 @@ int ResultsCommand(const QStringList &args) {
         for (const PupilExercise &p : summary)
             rows.push_back({pupilText(p), QString::number(p.exercise), QString::number(p.runs),
                             QString::number(p.completed), shown(p.best), shown(p.latest),
-                            changeText(p), p.lastRun.toString(QStringLiteral("yyyy-MM-dd HH:mm"))});
+                            p.changeText(),
+                            p.lastRun.toString(QStringLiteral("yyyy-MM-dd HH:mm"))});
         printTable({QStringLiteral("Учень"), QStringLiteral("Вправа"), QStringLiteral("Спроб"),
                     QStringLiteral("Завершено"), QStringLiteral("Найкращий"),
                     QStringLiteral("Останній"), QStringLiteral("Зміна"),

@@ -111,17 +111,6 @@ QString scoreText(const std::optional<std::int32_t> &n) {
     return n ? QString::number(*n) : QStringLiteral("—");
 }
 
-QString changeText(const PupilExercise &p) {
-    const auto change = p.change();
-    if (!change)
-        return QStringLiteral("—");
-    if (*change < 0)
-        return QStringLiteral("%1, краще").arg(*change);
-    if (*change > 0)
-        return QStringLiteral("+%1, гірше").arg(*change);
-    return QStringLiteral("0, так само");
-}
-
 } // namespace
 
 QByteArray ResultsPage(const std::vector<PupilExercise> &summary, const ResultsPageInfo &info) {
@@ -179,7 +168,7 @@ QByteArray ResultsPage(const std::vector<PupilExercise> &summary, const ResultsP
                          ExerciseName(e->exercise)) +
                     cell(QString::number(e->runs), true) +
                     cell(QString::number(e->completed), true) + cell(scoreText(e->best), true) +
-                    cell(scoreText(e->latest), true) + cell(changeText(*e), true) +
+                    cell(scoreText(e->latest), true) + cell(e->changeText(), true) +
                     cell(e->lastRun.toString(QStringLiteral("dd.MM.yyyy HH:mm"))) +
                     QStringLiteral("</tr>\n");
         page += QStringLiteral("</tbody>\n</table>\n");

@@ -5,6 +5,7 @@
 // runs in its data folder from the desktop's menu, while this runs in a terminal on files
 // anywhere, needs no display, and has exit codes of its own. What it does is the teacher
 // library's; here are only its options and its output.
+#include "Console.h"
 #include "ReShow.h"
 #include "Results.h"
 #include "SystemTools.h"
@@ -31,27 +32,15 @@
 
 namespace {
 
-enum Status { Good = 0, Findings = 1, Failed = 2 };
-
-void out(const QString &text) {
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-}
-
-void err(const QString &text) {
-    std::fputs(text.toUtf8().constData(), stderr);
-    std::fputc('\n', stderr);
-}
-
-Status statusOf(const TaskCheck &c) {
+ExitStatus statusOf(const TaskCheck &c) {
     if (!c.opened || !c.openError.isEmpty())
         return Failed;
     return c.good() ? Good : Findings;
 }
 
-Status checkFiles(const QStringList &files, bool details) {
+ExitStatus checkFiles(const QStringList &files, bool details) {
     const SystemTools system;
-    Status worst = Good;
+    ExitStatus worst = Good;
     for (const QString &file : files) {
         const TaskCheck c = checkTask(file, system.tools());
         out(file);
@@ -90,7 +79,7 @@ void offerNewTable(const QString &written) {
 }
 
 // check [--details] FILE...
-Status check(QStringList args) {
+ExitStatus check(QStringList args) {
     const bool details = args.removeAll(QStringLiteral("--details")) > 0;
     if (args.isEmpty())
         return Failed;
@@ -98,7 +87,7 @@ Status check(QStringList args) {
 }
 
 // convert IN OUT
-Status convert(const QStringList &args) {
+ExitStatus convert(const QStringList &args) {
     if (args.size() != 2)
         return Failed;
     const TaskConversion c = convertTask(args[0], args[1]);
@@ -118,7 +107,7 @@ Status convert(const QStringList &args) {
 }
 
 // make --kind N [--faults A|A-B] [--seed S] [--key] [--utf8] TEXT OUT
-Status make(QStringList args) {
+ExitStatus make(QStringList args) {
     MakeOptions options;
     bool key = false;
     bool seeded = false;
@@ -247,7 +236,7 @@ int main(int argc, char **argv) {
         usage(false);
         return Good;
     }
-    Status status = Failed;
+    ExitStatus status = Failed;
     if (command == QStringLiteral("check"))
         status = check(args);
     else if (command == QStringLiteral("convert"))
@@ -255,9 +244,9 @@ int main(int argc, char **argv) {
     else if (command == QStringLiteral("make"))
         status = make(args);
     else if (command == QStringLiteral("results"))
-        status = Status(ResultsCommand(args));
+        status = ExitStatus(ResultsCommand(args));
     else if (command == QStringLiteral("new-term"))
-        status = Status(NewTermCommand(args));
+        status = ExitStatus(NewTermCommand(args));
     else
         usage(true);
     return status;

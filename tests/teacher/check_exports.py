@@ -58,7 +58,7 @@ with tempfile.TemporaryDirectory() as folder:
     check.close()
     assert "script" not in check.tags and "link" not in check.tags and "img" not in check.tags
     for words in ("Результати вправ", "Олена Коваль (olena)", "Петро Бондар (petro)", "ivan",
-                  "-50, краще", "+30, гірше", "Завершених спроб немає."):
+                  "-50 (краще)", "+30 (гірше)", "Завершених спроб немає."):
         assert words in check.text, words
 
     root = ET.fromstring(page.split("\n", 1)[1])  # well-formed, after the doctype

@@ -2,32 +2,15 @@
 // row (the tables written out), and `new-term`, which moves the files whole and never over an
 // earlier term's.
 #include "Fakes.h"
+#include "ProgramRun.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Run RunCommand(const QStringList &args) {
-    QProcess process;
-    process.setProgram(QStringLiteral(LORVIN_TASK_PROGRAM));
-    process.setArguments(args);
-    process.start();
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+ProgramRun RunCommand(const QStringList &args) {
+    return RunProgram(QStringLiteral(LORVIN_TASK_PROGRAM), args);
 }
 
 QByteArray Fixture() {
@@ -79,7 +62,7 @@ void TestClassRecords::results() {
     QFETCH(QStringList, lines);
     TempWorkDir dir;
     dir.write(QStringLiteral("journal.csv"), Fixture());
-    const Run run =
+    const ProgramRun run =
         RunCommand(QStringList{QStringLiteral("results")} + args + QStringList{dir.path()});
     // The torn row is reported, and makes the status 1.
     QCOMPARE(run.status, 1);
@@ -104,7 +87,7 @@ void TestClassRecords::newTerm() {
     dir.write(QStringLiteral("correct1.txt"), "ab\r\nax\r\n");
     QVERIFY(QFile::link(QStringLiteral("correct1.txt"), QStringLiteral("res4.dat")));
 
-    Run run = RunCommand({QStringLiteral("new-term"), dir.path()});
+    ProgramRun run = RunCommand({QStringLiteral("new-term"), dir.path()});
     QCOMPARE(run.status, 0);
     QVERIFY2(
         run.out.contains(QStringLiteral("archive/%1: res1.dat, res3.dat, journal.csv").arg(today)),

@@ -2,9 +2,9 @@
 // and of texts for `convert`, each with the exit status and the key words of what it says; and
 // converted files read back by the trainer's own reader.
 #include "Fakes.h"
+#include "ProgramRun.h"
 #include "Threads.h"
 
-#include <QProcess>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -13,24 +13,9 @@ using Words = QStringList;
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString output; // standard output and standard error
-};
-
-Run RunCommand(const QStringList &args) {
-    QProcess process;
-    process.setProgram(QStringLiteral(LORVIN_TASK_PROGRAM));
-    process.setArguments(args);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start();
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAll())};
+// Standard output and standard error in one, in the order written.
+ProgramRun RunCommand(const QStringList &args) {
+    return RunProgram(QStringLiteral(LORVIN_TASK_PROGRAM), args, Channels::Merged);
 }
 
 QByteArray Cp1251(const char *utf8) {
@@ -121,9 +106,10 @@ void TestTaskCommand::check() {
         QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
     else if (bytes != "none")
         dir.write(name, bytes);
-    const Run run = RunCommand(QStringList{QStringLiteral("check")} + options + QStringList{name});
+    const ProgramRun run =
+        RunCommand(QStringList{QStringLiteral("check")} + options + QStringList{name});
     QCOMPARE(run.status, status);
-    VerifyWords(run.output, words);
+    VerifyWords(run.out, words);
 }
 
 void TestTaskCommand::convert_data() {
@@ -187,10 +173,10 @@ void TestTaskCommand::convert() {
     QFETCH(QByteArray, written);
     TempWorkDir dir;
     dir.write(QStringLiteral("mine.txt"), input);
-    const Run run = RunCommand(
+    const ProgramRun run = RunCommand(
         {QStringLiteral("convert"), QStringLiteral("mine.txt"), QStringLiteral("correct1.txt")});
     QCOMPARE(run.status, status);
-    VerifyWords(run.output, words);
+    VerifyWords(run.out, words);
     if (written.isEmpty()) {
         QVERIFY(!dir.exists(QStringLiteral("correct1.txt")));
     } else {
@@ -206,7 +192,7 @@ void TestTaskCommand::convertedFileReadsBack() {
     dir.write(QStringLiteral("mine.txt"),
               "Пʼять учнів пишуть диктант.\nПʼять учнів пишутьь диктант.\r\n"
               "«Київ» — столиця.\nКиїв — столиця.\n");
-    const Run run = RunCommand(
+    const ProgramRun run = RunCommand(
         {QStringLiteral("convert"), QStringLiteral("mine.txt"), QStringLiteral("correct1.txt")});
     QCOMPARE(run.status, 0);
     QCOMPARE(OpenTask(QStringLiteral("correct1.txt")),
@@ -230,10 +216,10 @@ void TestTaskCommand::failedConversionLeavesOutputAlone() {
 
     // A folder that cannot be written: nothing at all is left.
     dir.write(QStringLiteral("good.txt"), "ab\nab\n");
-    const Run run = RunCommand({QStringLiteral("convert"), QStringLiteral("good.txt"),
-                                QStringLiteral("no-such-folder/correct1.txt")});
+    const ProgramRun run = RunCommand({QStringLiteral("convert"), QStringLiteral("good.txt"),
+                                       QStringLiteral("no-such-folder/correct1.txt")});
     QCOMPARE(run.status, 2);
-    VerifyWords(run.output, {QStringLiteral("Не вдалося записати no-such-folder/correct1.txt")});
+    VerifyWords(run.out, {QStringLiteral("Не вдалося записати no-such-folder/correct1.txt")});
 }
 
 void TestTaskCommand::endlessInputsAreRefused_data() {
@@ -257,9 +243,9 @@ void TestTaskCommand::endlessInputsAreRefused() {
     args << input;
     if (command != QStringLiteral("check"))
         args << QStringLiteral("correct1.txt");
-    const Run run = RunCommand(args);
+    const ProgramRun run = RunCommand(args);
     QCOMPARE(run.status, 2);
-    VerifyWords(run.output, {QStringLiteral("це не звичайний файл (канал, пристрій чи сокет)")});
+    VerifyWords(run.out, {QStringLiteral("це не звичайний файл (канал, пристрій чи сокет)")});
     QVERIFY(!dir.exists(QStringLiteral("correct1.txt")));
 }
 
@@ -270,19 +256,19 @@ void TestTaskCommand::makeWritesOneExercise() {
               "диктант.\n");
     const QStringList args{"make",   "--kind", "2",     "--faults", "1-2",
                            "--seed", "41",     "--key", "text.txt"};
-    const Run first = RunCommand(args + QStringList{"a.txt"});
+    const ProgramRun first = RunCommand(args + QStringList{"a.txt"});
     QCOMPARE(first.status, 0);
-    VerifyWords(first.output, {"Рядок 1 тексту, символ 62: зайвий пробіл між словами вилучено.",
-                               "Записано a.txt: вправа «Вставити пропущений», 2 пари, "
-                               "Windows-1251, кінці рядків CR LF.",
-                               "Зерно: 41 (з --seed 41 вийде та сама вправа).",
-                               "Ключ до вправи «Вставити пропущений», зерно 41.",
-                               "Найменше клавіш на всю вправу:"});
+    VerifyWords(first.out, {"Рядок 1 тексту, символ 62: зайвий пробіл між словами вилучено.",
+                            "Записано a.txt: вправа «Вставити пропущений», 2 пари, "
+                            "Windows-1251, кінці рядків CR LF.",
+                            "Зерно: 41 (з --seed 41 вийде та сама вправа).",
+                            "Ключ до вправи «Вставити пропущений», зерно 41.",
+                            "Найменше клавіш на всю вправу:"});
     QCOMPARE(RunCommand(args + QStringList{"b.txt"}).status, 0);
     QCOMPARE(dir.read(QStringLiteral("b.txt")), dir.read(QStringLiteral("a.txt")));
     QCOMPARE(RunCommand({"check", "a.txt"}).status, 0);
     // Without a seed one is drawn, and said.
-    VerifyWords(RunCommand({"make", "--kind", "1", "text.txt", "c.txt"}).output, {"Зерно: "});
+    VerifyWords(RunCommand({"make", "--kind", "1", "text.txt", "c.txt"}).out, {"Зерно: "});
 }
 
 void TestTaskCommand::newTextOffersNewTable() {
@@ -290,18 +276,18 @@ void TestTaskCommand::newTextOffersNewTable() {
     dir.write(QStringLiteral("text.txt"), "Восени ліс у золотому вбранні.\n");
     const QStringList args{"make", "--kind", "3", "--seed", "7", "text.txt", "correct3.txt"};
     // No table yet, or one of defaults only: nothing to offer.
-    QVERIFY(!RunCommand(args).output.contains(QStringLiteral("new-term")));
+    QVERIFY(!RunCommand(args).out.contains(QStringLiteral("new-term")));
     QByteArray table;
     for (int i = 0; i < 10; ++i)
         table += i == 0 ? QByteArray("Olena\r\n120\r\n")
                         : QByteArray("\xcd\xB3\xff\xea\xe8\xe9\r\n99999\r\n");
     dir.write(QStringLiteral("res3.dat"), table);
-    const Run run = RunCommand(args);
+    const ProgramRun run = RunCommand(args);
     QCOMPARE(run.status, 0);
-    VerifyWords(run.output, {"У таблиці res3.dat уже є результати попереднього тексту вправи 3.",
-                             "lorvin-task new-term --exercise 3 '"});
+    VerifyWords(run.out, {"У таблиці res3.dat уже є результати попереднього тексту вправи 3.",
+                          "lorvin-task new-term --exercise 3 '"});
     QVERIFY(!RunCommand({"make", "--kind", "3", "--seed", "7", "text.txt", "other.txt"})
-                 .output.contains(QStringLiteral("new-term")));
+                 .out.contains(QStringLiteral("new-term")));
 }
 
 QTEST_GUILESS_MAIN(TestTaskCommand)
