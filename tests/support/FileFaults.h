@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Acts as an ordinary user while it lives: permissions do not stop root. The real ids change
@@ -31,6 +33,27 @@ public:
 private:
     bool root_;
 };
+
+// Two pupils' accounts of one class group, for tests that run as root; no such account or group
+// exists on the machine, so they are named by their numbers.
+constexpr gid_t ClassGroup = 4242;
+constexpr uid_t PupilA = 4243;
+constexpr uid_t PupilB = 4244;
+
+// In a child process of a test that runs as root: becomes the pupil `uid`, whose one group is the
+// class group, with `mask` as the umask, for the rest of the process.
+inline void BecomePupil(uid_t uid, mode_t mask) {
+    if (setgroups(1, &ClassGroup) != 0 || setresgid(ClassGroup, ClassGroup, ClassGroup) != 0 ||
+        setresuid(uid, uid, uid) != 0)
+        _exit(99);
+    umask(mask);
+}
+
+// Makes `folder` a class folder as the README sets it up: the class group's, setgid, 2770.
+inline bool MakeClassFolder(const QString &folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    return chown(path.constData(), 0, ClassGroup) == 0 && chmod(path.constData(), 02770) == 0;
+}
 
 // Fills the file system of `folder` to the last byte; returns whether it is full.
 inline bool FillUp(const QString &folder) {

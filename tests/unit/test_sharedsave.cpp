@@ -3,6 +3,7 @@
 // table, and every run's row reaches the class journal whole; a lock left by a dead trainer is
 // broken, and a killed save's temporary file goes.
 #include "Fakes.h"
+#include "FileFaults.h"
 #include "Files.h"
 #include "Forked.h"
 #include "Journal.h"
@@ -77,6 +78,9 @@ private slots:
     void strayTemporaryFilesGo();
     void neverThroughALink_data();
     void neverThroughALink();
+    void plantedFiles_data();
+    void plantedFiles();
+    void twoPupilsKilledAtRandom();
 };
 
 void TestSharedSave::eightTrainersAtOnce() {
@@ -338,6 +342,300 @@ void TestSharedSave::neverThroughALink() {
     QVERIFY(!QFile::exists(QStringLiteral("gone.txt")));
     QCOMPARE(QFileInfo(QStringLiteral("res1.dat")).symLinkTarget(),
              QDir::current().absoluteFilePath(target));
+}
+
+namespace {
+
+enum class Plant { Fifo, LinkToZero, Folder, DanglingLink, ReadOnlyOfAnother, Huge };
+
+// What a save in a child process came to: saved, or the message; and how long it took.
+struct SaveOutcome {
+    bool saved = false;
+    QString message;
+    qint64 ms = 0;
+};
+
+// Saves the entry as pupil A of the class group (as the test's own account when not root), in a
+// process of its own, as a classmate's trainer does.
+SaveOutcome SaveAsPupil(const TElemRes &entry, mode_t mask = 022) {
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {};
+    Forked saver([&] {
+        ::close(fds[0]);
+        if (::geteuid() == 0)
+            BecomePupil(PupilA, mask);
+        QElapsedTimer took;
+        took.start();
+        QByteArray out;
+        try {
+            TResults table;
+            LoadResults(table, QStringLiteral("1"));
+            out = AddResult(table, entry, QStringLiteral("1")) ? "saved" : "pushed out";
+        } catch (const IoError &e) {
+            out = QByteArray("message ") + e.what();
+        }
+        out = QByteArray::number(took.elapsed()) + ' ' + out;
+        [[maybe_unused]] const ssize_t n = ::write(fds[1], out.constData(), size_t(out.size()));
+    });
+    ::close(fds[1]);
+    QByteArray got;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        got.append(buffer, n);
+    ::close(fds[0]);
+    saver.wait();
+    SaveOutcome outcome;
+    const qsizetype space = got.indexOf(' ');
+    outcome.ms = got.left(space).toLongLong();
+    const QByteArray rest = got.mid(space + 1);
+    outcome.saved = rest == "saved";
+    if (rest.startsWith("message "))
+        outcome.message = QString::fromUtf8(rest.mid(8));
+    return outcome;
+}
+
+} // namespace
+
+void TestSharedSave::plantedFiles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Plant>("plant");
+    // What the save says, %1 standing for the folder; empty: it saves.
+    QTest::addColumn<QString>("message");
+    const QString prefix = QStringLiteral("Не вдалося записати файл результатів res1.dat: ");
+    const QString lockIs = prefix + QStringLiteral("файл блокування res1.dat.lock — %2, а не "
+                                                   "звичайний файл. Нехай учитель вилучить його "
+                                                   "командою «%3 %1/res1.dat.lock» (тренажер "
+                                                   "створить новий)");
+    const QString link = QStringLiteral("символічне посилання");
+    const QString rm = QStringLiteral("rm");
+    QTest::newRow("lock: FIFO") << "res1.dat.lock" << Plant::Fifo
+                                << lockIs.arg("%1", "іменований канал (FIFO)", rm);
+    QTest::newRow("lock: link to /dev/zero")
+        << "res1.dat.lock" << Plant::LinkToZero << lockIs.arg("%1", link, rm);
+    QTest::newRow("lock: folder") << "res1.dat.lock" << Plant::Folder
+                                  << lockIs.arg("%1", "тека", "rm -r");
+    QTest::newRow("lock: dangling link")
+        << "res1.dat.lock" << Plant::DanglingLink << lockIs.arg("%1", link, rm);
+    QTest::newRow("lock: read-only, of another account")
+        << "res1.dat.lock" << Plant::ReadOnlyOfAnother
+        << prefix + QStringLiteral("у файл блокування res1.dat.lock не можна записувати. Нехай "
+                                   "учитель дозволить це групі командою «chmod g+w "
+                                   "%1/res1.dat.lock» або вилучить його командою «rm "
+                                   "%1/res1.dat.lock»");
+    QTest::newRow("lock: huge") << "res1.dat.lock" << Plant::Huge << QString();
+
+    const QString tableIs = prefix + QStringLiteral("на його місці %2, а не звичайний файл. Нехай "
+                                                    "учитель вилучить це командою «%3 "
+                                                    "%1/res1.dat»");
+    const QString tableLink =
+        prefix + QStringLiteral("це символічне посилання, а тренажер не записує результати через "
+                                "посилання, тож файл, на який воно вказує, не змінено. Нехай "
+                                "учитель вилучить посилання командою «rm %1/res1.dat»");
+    QTest::newRow("table: FIFO") << "res1.dat" << Plant::Fifo
+                                 << tableIs.arg("%1", "іменований канал (FIFO)", rm);
+    QTest::newRow("table: link to /dev/zero") << "res1.dat" << Plant::LinkToZero << tableLink;
+    QTest::newRow("table: folder")
+        << "res1.dat" << Plant::Folder << tableIs.arg("%1", "тека", "rm -r");
+    QTest::newRow("table: dangling link") << "res1.dat" << Plant::DanglingLink << tableLink;
+    QTest::newRow("table: read-only, of another account")
+        << "res1.dat" << Plant::ReadOnlyOfAnother
+        << prefix + QStringLiteral("цей користувач не має права записувати в нього (власник — "
+                                   "root, група — 4242, права rw-r--r--), тож результати учнів у "
+                                   "нього не потрапляють. Нехай учитель дозволить запис групі "
+                                   "командою «chmod g+w %1/res1.dat»");
+    QTest::newRow("table: huge name") << "res1.dat" << Plant::Huge << QString();
+}
+
+void TestSharedSave::plantedFiles() {
+    QFETCH(QString, name);
+    QFETCH(Plant, plant);
+    QFETCH(QString, message);
+    const bool root = ::geteuid() == 0;
+    if (plant == Plant::ReadOnlyOfAnother && !root)
+        QSKIP("another account needs root");
+    TempWorkDir dir;
+    if (root)
+        QVERIFY(MakeClassFolder(dir.path()));
+    const QByteArray old =
+        fileOf(tableOf(QStringLiteral("n"), {10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+    dir.write(QStringLiteral("res1.dat"), old);
+    QVERIFY(::chmod("res1.dat", 0664) == 0);
+    const QByteArray path = QFile::encodeName(name);
+    ::unlink(path.constData());
+    switch (plant) {
+    case Plant::Fifo:
+        QVERIFY(::mkfifo(path.constData(), 0666) == 0);
+        break;
+    case Plant::LinkToZero:
+        QVERIFY(::symlink("/dev/zero", path.constData()) == 0);
+        break;
+    case Plant::Folder:
+        QVERIFY(::mkdir(path.constData(), 0777) == 0);
+        dir.write(name + QStringLiteral("/inside"), "x");
+        break;
+    case Plant::DanglingLink:
+        QVERIFY(::symlink("gone", path.constData()) == 0);
+        break;
+    case Plant::ReadOnlyOfAnother:
+        dir.write(name, name == QStringLiteral("res1.dat") ? old : QByteArray());
+        QVERIFY(::chmod(path.constData(), 0644) == 0);
+        break;
+    case Plant::Huge:
+        // A name of 20 MB, or a lock file of as much.
+        dir.write(name, QByteArray(20 << 20, 'N') + "\r\n5\r\n");
+        QVERIFY(::chmod(path.constData(), 0666) == 0);
+        break;
+    }
+
+    const SaveOutcome first = SaveAsPupil({QStringLiteral("Юля"), 7});
+    QVERIFY2(first.ms < 1000, qPrintable(QString::number(first.ms)));
+    if (message.isEmpty()) {
+        QVERIFY2(first.saved, qPrintable(first.message));
+        TResults saved;
+        LoadResults(saved, QStringLiteral("1"));
+        QCOMPARE(saved[0], (TElemRes{QStringLiteral("Юля"), 7}));
+        if (name == QStringLiteral("res1.dat"))
+            QCOMPARE(saved[1], (TElemRes{QString(MaxNameLength, u'N'), 99999}));
+    } else {
+        QCOMPARE(first.message, message.arg(dir.path()));
+        // The entry is reported lost, and nothing else changed.
+        if (name != QStringLiteral("res1.dat"))
+            QCOMPARE(dir.read(QStringLiteral("res1.dat")), old);
+        QVERIFY(QFileInfo(name).isSymLink() || QFileInfo::exists(name));
+    }
+
+    // The teacher removes what stood there: the next save is fine.
+    if (plant == Plant::Folder)
+        QVERIFY(::unlink("res1.dat.lock/inside") == 0 || ::unlink("res1.dat/inside") == 0);
+    QVERIFY(::unlink(path.constData()) == 0 || ::rmdir(path.constData()) == 0);
+    const SaveOutcome next = SaveAsPupil({QStringLiteral("Яна"), 8});
+    QVERIFY2(next.saved, qPrintable(next.message));
+    TResults saved;
+    LoadResults(saved, QStringLiteral("1"));
+    QVERIFY(std::find(saved.begin(), saved.end(), TElemRes{QStringLiteral("Яна"), 8}) !=
+            saved.end());
+}
+
+void TestSharedSave::twoPupilsKilledAtRandom() {
+    if (::geteuid() != 0)
+        QSKIP("two accounts need root");
+    TempWorkDir dir;
+    QVERIFY(MakeClassFolder(dir.path()));
+    constexpr int Rounds = 100;
+    constexpr int Savers = 6;
+    constexpr int SavesEach = 5;
+    const TResults start =
+        tableOf(QStringLiteral("old "), {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000});
+    QRandomGenerator random(24);
+    int expected = 0;
+    int found = 0;
+    int killed = 0;
+    int saves = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        // The table starts as a pupil with umask 022 left it, of the class group all the same.
+        QFile::remove(QStringLiteral("res1.dat"));
+        dir.write(QStringLiteral("res1.dat"), fileOf(start));
+        QVERIFY(::chown("res1.dat", PupilA, ClassGroup) == 0 && ::chmod("res1.dat", 0664) == 0);
+        std::vector<int> scores;
+        while (scores.size() < size_t(Savers * SavesEach)) {
+            const int score = 1 + int(random.bounded(1200u));
+            if (score % 100 != 0 && std::find(scores.begin(), scores.end(), score) == scores.end())
+                scores.push_back(score);
+        }
+        int fds[2];
+        QVERIFY(::pipe(fds) == 0);
+        StartingGate gate;
+        std::vector<std::unique_ptr<Forked>> savers;
+        for (int s = 0; s < Savers; ++s) {
+            savers.push_back(std::make_unique<Forked>([&, s] {
+                ::close(fds[0]);
+                BecomePupil(s % 2 ? PupilB : PupilA, 022);
+                // A warning of the lock would show here.
+                qInstallMessageHandler(
+                    [](QtMsgType type, const QMessageLogContext &, const QString &) {
+                        if (type != QtDebugMsg && type != QtInfoMsg)
+                            ::_exit(3);
+                    });
+                gate.wait();
+                for (int j = 0; j < SavesEach; ++j) {
+                    const int score = scores[size_t(s * SavesEach + j)];
+                    TResults table;
+                    LoadResults(table, QStringLiteral("1"));
+                    if (AddResult(table, {QStringLiteral("s%1").arg(score), score},
+                                  QStringLiteral("1"))) {
+                        const QByteArray line = QByteArray::number(score) + '\n';
+                        [[maybe_unused]] const ssize_t n =
+                            ::write(fds[1], line.constData(), size_t(line.size()));
+                    }
+                }
+            }));
+            QVERIFY(savers.back()->started());
+        }
+        ::close(fds[1]);
+        gate.open();
+        // Two savers die at random moments, holding the lock or not.
+        QThread::usleep(random.bounded(20000u));
+        std::vector<int> doomed = {int(random.bounded(Savers)), int(random.bounded(Savers))};
+        for (const int d : doomed)
+            ::kill(savers[size_t(d)]->pid(), SIGKILL);
+        for (int s = 0; s < Savers; ++s) {
+            const int status = savers[size_t(s)]->wait();
+            const bool wasDoomed = std::find(doomed.begin(), doomed.end(), s) != doomed.end();
+            killed += status == 128 + SIGKILL;
+            // No save of a pupil left alive failed, nor warned.
+            QVERIFY2(status == 0 || (wasDoomed && status == 128 + SIGKILL),
+                     qPrintable(QStringLiteral("saver %1 ended with %2").arg(s).arg(status)));
+        }
+        QByteArray reported;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+            reported.append(buffer, n);
+        ::close(fds[0]);
+
+        const QByteArray bytes = dir.read(QStringLiteral("res1.dat"));
+        QVERIFY(isWholeTable(bytes));
+        TResults saved;
+        LoadResults(saved, QStringLiteral("1"));
+        // Every entry reported saved is in the file unless better ones pushed it out.
+        std::vector<TElemRes> all(start.begin(), start.end());
+        all.insert(all.end(), saved.begin(), saved.end());
+        std::vector<TElemRes> sure;
+        for (const QByteArray &line : reported.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            sure.push_back({QStringLiteral("s") + QString::fromLatin1(line), line.toInt()});
+            all.push_back(sure.back());
+            ++saves;
+        }
+        std::sort(all.begin(), all.end(),
+                  [](const TElemRes &a, const TElemRes &b) { return a.Score < b.Score; });
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        all.resize(10);
+        for (const TElemRes &e : sure) {
+            if (std::find(all.begin(), all.end(), e) == all.end())
+                continue;
+            ++expected;
+            found += std::find(saved.begin(), saved.end(), e) != saved.end();
+        }
+    }
+    qInfo("%d rounds, 2 pupils with umask 022, %d saves reported, %d savers killed; %d reported "
+          "entries rank in the merged top ten, %d are in the file",
+          Rounds, saves, killed, expected, found);
+    QCOMPARE(found, expected);
+    // Every file the pupils made is the class's to write.
+    struct stat lock {};
+    QVERIFY(::stat("res1.dat.lock", &lock) == 0);
+    QCOMPARE(lock.st_gid, ClassGroup);
+    QCOMPARE(lock.st_mode & 0070u, 0060u);
+    // A table made anew by a pupil with umask 077 is the class's too.
+    QVERIFY(QFile::remove(QStringLiteral("res1.dat")));
+    const SaveOutcome last = SaveAsPupil({QStringLiteral("last"), 1}, 077);
+    QVERIFY2(last.saved, qPrintable(last.message));
+    struct stat table {};
+    QVERIFY(::stat("res1.dat", &table) == 0);
+    QCOMPARE(table.st_gid, ClassGroup);
+    QCOMPARE(table.st_mode & 0777u, 0660u);
 }
 
 QTEST_GUILESS_MAIN(TestSharedSave)
