@@ -2,9 +2,14 @@
 // own, as a second trainer would be. It is ended by its id when the test leaves it behind.
 #pragma once
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <exception>
+#include <optional>
+#include <poll.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,3 +89,48 @@ private:
     }
     int fds_[2] = {-1, -1};
 };
+
+// Runs `body`, which returns a std::string, in a child process and gives what it returned; nothing
+// when the child failed or did not end within `withinMs` (a child that hangs is killed).
+template <typename Body> std::optional<std::string> OutputOfForked(Body &&body, int withinMs) {
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return std::nullopt;
+    Forked child([&] {
+        ::close(fds[0]);
+        const std::string out = body();
+        for (std::size_t done = 0; done < out.size();) {
+            const ssize_t n = ::write(fds[1], out.data() + done, out.size() - done);
+            if (n <= 0)
+                std::_Exit(1);
+            done += std::size_t(n);
+        }
+    });
+    ::close(fds[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(withinMs);
+    std::string got;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        pollfd ready{fds[0], POLLIN, 0};
+        const int polled = left > 0 ? ::poll(&ready, 1, int(left)) : 0;
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled != 1) {
+            ::close(fds[0]);
+            return std::nullopt;
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got.append(buffer, std::size_t(n));
+    }
+    ::close(fds[0]);
+    if (!child.started() || child.wait() != 0)
+        return std::nullopt;
+    return got;
+}

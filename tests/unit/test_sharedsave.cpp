@@ -358,37 +358,33 @@ struct SaveOutcome {
 // Saves the entry as pupil A of the class group (as the test's own account when not root), in a
 // process of its own, as a classmate's trainer does.
 SaveOutcome SaveAsPupil(const TElemRes &entry, mode_t mask = 022) {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return {};
-    Forked saver([&] {
-        ::close(fds[0]);
-        if (::geteuid() == 0)
-            BecomePupil(PupilA, mask);
-        QElapsedTimer took;
-        took.start();
-        QByteArray out;
-        try {
-            TResults table;
-            LoadResults(table, QStringLiteral("1"));
-            out = AddResult(table, entry, QStringLiteral("1")) ? "saved" : "pushed out";
-        } catch (const IoError &e) {
-            out = QByteArray("message ") + e.what();
-        }
-        out = QByteArray::number(took.elapsed()) + ' ' + out;
-        [[maybe_unused]] const ssize_t n = ::write(fds[1], out.constData(), size_t(out.size()));
-    });
-    ::close(fds[1]);
-    QByteArray got;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        got.append(buffer, n);
-    ::close(fds[0]);
-    saver.wait();
+    const std::optional<std::string> got = OutputOfForked(
+        [&] {
+            if (::geteuid() == 0)
+                BecomePupil(PupilA, mask);
+            QElapsedTimer took;
+            took.start();
+            QByteArray out;
+            try {
+                TResults table;
+                LoadResults(table, QStringLiteral("1"));
+                out = AddResult(table, entry, QStringLiteral("1")) ? "saved" : "pushed out";
+            } catch (const IoError &e) {
+                out = QByteArray("message ") + e.what();
+            }
+            return (QByteArray::number(took.elapsed()) + ' ' + out).toStdString();
+        },
+        30000);
     SaveOutcome outcome;
-    const qsizetype space = got.indexOf(' ');
-    outcome.ms = got.left(space).toLongLong();
-    const QByteArray rest = got.mid(space + 1);
+    if (!got) {
+        outcome.message = QStringLiteral("the save did not end within 30 s");
+        outcome.ms = 30000;
+        return outcome;
+    }
+    const QByteArray text = QByteArray::fromStdString(*got);
+    const qsizetype space = text.indexOf(' ');
+    outcome.ms = text.left(space).toLongLong();
+    const QByteArray rest = text.mid(space + 1);
     outcome.saved = rest == "saved";
     if (rest.startsWith("message "))
         outcome.message = QString::fromUtf8(rest.mid(8));
@@ -522,7 +518,7 @@ void TestSharedSave::twoPupilsKilledAtRandom() {
         QSKIP("two accounts need root");
     TempWorkDir dir;
     QVERIFY(MakeClassFolder(dir.path()));
-    constexpr int Rounds = 100;
+    constexpr int Rounds = 200;
     constexpr int Savers = 6;
     constexpr int SavesEach = 5;
     const TResults start =
@@ -550,7 +546,8 @@ void TestSharedSave::twoPupilsKilledAtRandom() {
         for (int s = 0; s < Savers; ++s) {
             savers.push_back(std::make_unique<Forked>([&, s] {
                 ::close(fds[0]);
-                BecomePupil(s % 2 ? PupilB : PupilA, 022);
+                // Started by the launcher (umask 007) or by hand (022), on alternate rounds.
+                BecomePupil(s % 2 ? PupilB : PupilA, round % 2 ? 022 : 007);
                 // A warning of the lock would show here.
                 qInstallMessageHandler(
                     [](QtMsgType type, const QMessageLogContext &, const QString &) {
@@ -619,9 +616,9 @@ void TestSharedSave::twoPupilsKilledAtRandom() {
             found += std::find(saved.begin(), saved.end(), e) != saved.end();
         }
     }
-    qInfo("%d rounds, 2 pupils with umask 022, %d saves reported, %d savers killed; %d reported "
-          "entries rank in the merged top ten, %d are in the file",
-          Rounds, saves, killed, expected, found);
+    qInfo("%d rounds of %d saves by 2 pupils, umask 007 or 022: %d saves reported, %d savers "
+          "killed; %d reported entries rank in the merged top ten, %d are in the file",
+          Rounds, Savers * SavesEach, saves, killed, expected, found);
     QCOMPARE(found, expected);
     // Every file the pupils made is the class's to write.
     struct stat lock {};
