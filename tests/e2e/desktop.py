@@ -9,8 +9,10 @@ Runs as scenarios.py does (one session a process, exit 77 when a tool is missing
 here join that script's list.
 """
 
+import contextlib
 import ctypes
 import ctypes.util
+import fcntl
 import os
 import re
 import signal
@@ -43,6 +45,20 @@ def end_by(p, signum, what, within, figures, still=None):
     check_equal(code, 0, f"exit code after {signal.Signals(signum).name} {what}")
     check(took <= within, f"{signal.Signals(signum).name} {what}: ended after {took:.2f} s, "
                           f"more than {within:.1f} s")
+
+
+@contextlib.contextmanager
+def held_lock(path):
+    """The lock of a results file, held by this test as a classmate's save would hold it."""
+    with open(path, "a+b") as f:
+        fcntl.lockf(f, fcntl.LOCK_EX)
+        yield
+
+
+def wait_for_lock_wait(p):
+    """The name is confirmed and the save waits for the lock: the window takes no input then."""
+    p.wait_showing("ButNext")
+    wait_until(lambda: not p.screen.enabled(p["ButNext"]), "the save to wait for the lock")
 
 
 def finish_run(session, p):
@@ -119,6 +135,16 @@ def signal_in_every_state(session, signum):
     check_equal(entries[1], ("Б", 50), "the old entry after ending during a save")
     check_equal(entries[0][0], "Ян", "the new entry after ending during a save")
 
+    # A save waiting for a classmate's lock: the wait is given up, nothing is written, and the
+    # program ends at once.
+    p = session.start(dict(task, **{"res1.dat": before})).wait_window()
+    with held_lock(os.path.join(p.folder, "res1.dat.lock")):
+        finish_run(session, p)
+        name_dialog_enter(p, "Ян")
+        wait_for_lock_wait(p)
+        end_by(p, signum, "waiting for a lock", GRACE, figures)
+    check_equal(p.file("res1.dat"), before, "res1.dat after ending while waiting for a lock")
+
     # Finished, the finish clip still playing.
     p = session.start(task).wait_window()
     finish_run(session, p)
@@ -149,6 +175,32 @@ def signal_hup(session):
 
 def button_names(p, root):
     return [b.get_name() for b in p.screen.find_all(p.session.Atspi.Role.PUSH_BUTTON, root)]
+
+
+@scenario
+def lock_wait_close(session):
+    """The close box of a window whose save waits for a classmate's lock ends the program within
+    a second, without a message and without writing; the next save, the lock let go, is fine."""
+    task = {"correct1.txt": cp1251_lines("ok", "ok")}
+    p = session.start(task, audio=False).wait_window()
+    with held_lock(os.path.join(p.folder, "res1.dat.lock")):
+        finish_run(session, p)
+        name_dialog_enter(p, "Ян")
+        wait_for_lock_wait(p)
+        sent = time.monotonic()
+        p.close_window()
+        code = p.exit_code(timeout=30)
+        took = time.monotonic() - sent
+    check_equal(code, 0, "exit code after the close box during a lock wait")
+    check(took <= GRACE, f"the close box during a lock wait: ended after {took:.2f} s")
+    check(not os.path.exists(os.path.join(p.folder, "res1.dat")), "a result was written")
+    q = session.start(task, audio=False).wait_window()
+    finish_run(session, q)
+    name_dialog_enter(q, "Ія")
+    q.wait_showing("ButNext")
+    wait_until(lambda: q.screen.enabled(q["ButNext"]), "the window to take input again")
+    check_equal(parse_results(q.file("res1.dat"))[0][0], "Ія", "the next save")
+    print(f"the close box ended a lock wait in {took:.2f} s")
 
 
 @scenario
