@@ -7,13 +7,16 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace launcher {
 
 inline const QString ManifestName = QStringLiteral(".samples.sha256");
 
 // Brings the task files correct1.txt to correct4.txt of `samples` into `folder`; throws Failure
-// when a copy or the manifest cannot be written.
-void updateSamples(const QString &samples, const QString &folder);
+// when a copy or the manifest cannot be written. Returns what the user should know: a manifest
+// that is no regular file (a link, a FIFO, a folder) is neither read nor replaced, and then only
+// missing samples are copied.
+QStringList updateSamples(const QString &samples, const QString &folder);
 
 } // namespace launcher

@@ -180,7 +180,7 @@ int main(int argc, char **argv) {
             ::umask(::umask(0) & ~mode_t(0060));
         } else {
             folder = launcher::prepareDataFolder(env);
-            launcher::updateSamples(samples, folder);
+            warnings += launcher::updateSamples(samples, folder);
         }
         folder = chooseFolder(setting, folder, env, argc, argv);
         if (folder.isEmpty())
