@@ -345,6 +345,13 @@ JournalReading ReadJournal(const QString &fileName) {
     std::int64_t lineNo = 0;
     std::int64_t total = 0;
     std::vector<QString> fields;
+    const auto pastTheBound = [&] {
+        if (total <= MaxJournalBytes)
+            return false;
+        reading.error = QStringLiteral("журнал більший за %1 МБ: прочитано лише його початок")
+                            .arg(MaxJournalBytes / (1024 * 1024));
+        return true;
+    };
     for (;;) {
         QByteArray line = in.readLine(MaxJournalLine + 2);
         if (line.isEmpty()) {
@@ -354,18 +361,17 @@ JournalReading ReadJournal(const QString &fileName) {
         }
         ++lineNo;
         total += line.size();
-        if (total > MaxJournalBytes) {
-            reading.error = QStringLiteral("журнал більший за %1 МБ: прочитано лише його початок")
-                                .arg(MaxJournalBytes / (1024 * 1024));
+        if (pastTheBound())
             break;
-        }
         bool whole = line.endsWith('\n');
         if (!whole && line.size() > MaxJournalLine) {
-            // Too long to be a row: skipped to its end.
-            while (!line.endsWith('\n') && !line.isEmpty()) {
+            // Too long to be a row: skipped to its end, within the journal's bound.
+            while (!line.endsWith('\n') && !line.isEmpty() && total <= MaxJournalBytes) {
                 line = in.readLine(MaxJournalLine + 2);
                 total += line.size();
             }
+            if (pastTheBound())
+                break;
             reading.skippedLines.push_back(lineNo);
             continue;
         }

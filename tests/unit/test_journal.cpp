@@ -61,6 +61,7 @@ private slots:
     void tornAppend();
     void permissions_data();
     void permissions();
+    void lineBeyondTheBound();
     void refusesWhatIsNoJournal_data();
     void refusesWhatIsNoJournal();
     void textDigest_data();
@@ -251,6 +252,18 @@ void TestJournal::permissions() {
     QVERIFY(::chmod("journal.csv", 0640) == 0);
     QCOMPARE(AppendJournal(rowOf(QStringLiteral("Оля"), 2)), QString());
     QCOMPARE(modeOf(QStringLiteral("journal.csv")), 0640);
+}
+
+void TestJournal::lineBeyondTheBound() {
+    TempWorkDir dir;
+    const QByteArray row = "2026-09-01T08:30:05+03:00,olena,,,h,1,,,завершено,1,1,2,0,3,6,,1.0\r\n";
+    dir.write(QStringLiteral("journal.csv"), Header + row);
+    // Then a line of 300 MB that never ends (a sparse file: it takes no disk).
+    QVERIFY(::truncate("journal.csv", 300LL << 20) == 0);
+    const JournalReading reading = ReadJournal(QStringLiteral("journal.csv"));
+    QCOMPARE(reading.rows.size(), size_t(1));
+    QCOMPARE(reading.error,
+             QStringLiteral("журнал більший за 256 МБ: прочитано лише його початок"));
 }
 
 void TestJournal::refusesWhatIsNoJournal_data() {
