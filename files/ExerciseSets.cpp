@@ -20,6 +20,10 @@ QCollator ukrainianOrder() {
     return order;
 }
 
+QString ownSetName() {
+    return QStringLiteral("Основні вправи");
+}
+
 bool holdsTasks(const QString &folder) {
     for (int kind = 1; kind <= 4; ++kind) {
         const QFileInfo info(folder + QStringLiteral("/correct%1.txt").arg(kind));
@@ -47,7 +51,10 @@ bool isSetName(const QString &name) {
            QFile::encodeName(name).size() <= 255;
 }
 
-QString setFolder(const QString &folder, const QString &name, bool create, QString &error) {
+QString setFolder(const QString &folder, const QString &name, bool create, QString &error,
+                  bool *created) {
+    if (created)
+        *created = false;
     if (name.isEmpty())
         return folder;
     if (!isSetName(name)) {
@@ -75,19 +82,38 @@ QString setFolder(const QString &folder, const QString &name, bool create, QStri
                                                      namesIn(folder).join(QStringLiteral("», «"))));
         return QString();
     }
-    // The class's group saves its results there, as in the class folder itself.
+    // A set made in a folder whose group may write is the group's, as the results files there
+    // are: the folder's group (setgid inherits it), and the group may write whatever the umask.
+    struct stat parent {};
+    const bool shared =
+        ::stat(QFile::encodeName(folder).constData(), &parent) == 0 && (parent.st_mode & S_IWGRP);
     const mode_t mask = ::umask(0);
-    ::umask(mask & ~mode_t(0070));
+    ::umask(shared ? mask & ~mode_t(0070) : mask);
     const QByteArray native = QFile::encodeName(path);
-    const bool made = ::mkdir(native.constData(), 0777) == 0 || errno == EEXIST;
+    const bool made = ::mkdir(native.constData(), 0777) == 0;
     const int code = errno;
     ::umask(mask);
-    if (!made) {
+    if (!made && code != EEXIST) {
         error = QStringLiteral("Не вдалося створити набір вправ «%1» у теці «%2»: %3.")
                     .arg(name, folder, systemErrorText(code));
         return QString();
     }
+    struct stat own {};
+    // Only a member of the group may give the folder to it: otherwise it keeps its group.
+    if (made && shared && ::stat(native.constData(), &own) == 0 && own.st_gid != parent.st_gid)
+        [[maybe_unused]]
+        const int given = ::chown(native.constData(), uid_t(-1), parent.st_gid);
+    if (created)
+        *created = made;
     return path;
+}
+
+QString fileInSet(const QString &file, const QString &name, QString &error, bool *created) {
+    if (name.isEmpty())
+        return file;
+    const QFileInfo info(file);
+    const QString folder = setFolder(info.path(), name, true, error, created);
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(info.fileName());
 }
 
 } // namespace ExerciseSets

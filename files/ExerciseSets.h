@@ -15,6 +15,9 @@ namespace ExerciseSets {
 // The order in which names of sets and classes are listed: Ukrainian, 9 before 10.
 QCollator ukrainianOrder();
 
+// The name shown for a folder that is a set of its own, beside the sets below it.
+QString ownSetName();
+
 // Whether the folder holds one of correct1.txt … correct4.txt (a link counts, even a broken one).
 bool holdsTasks(const QString &folder);
 
@@ -25,9 +28,17 @@ QStringList namesIn(const QString &folder);
 bool isSetName(const QString &name);
 
 // The folder of the set `name` of `folder`, or `folder` itself for an empty name. With `create`
-// a missing set is made, writable for the folder's group (whose setgid bit it inherits). Empty,
+// a missing set is made; in a folder whose group may write, with the folder's group and writable
+// for it, as the results files there (a setgid folder's bit it inherits). Empty,
 // with a Ukrainian `error` naming the set and the mend, when the name is not a set's, the set is
-// missing (without `create`) or cannot be made.
-QString setFolder(const QString &folder, const QString &name, bool create, QString &error);
+// missing (without `create`) or cannot be made. `created`, if given, tells whether it was made now.
+QString setFolder(const QString &folder, const QString &name, bool create, QString &error,
+                  bool *created = nullptr);
+
+// The file `file` put into the set `name` of its own folder, which is made where missing:
+// "5-А/correct1.txt" and "Урок 2" give "5-А/Урок 2/correct1.txt"; `file` itself for no name.
+// Empty, with `error`, as setFolder.
+QString fileInSet(const QString &file, const QString &name, QString &error,
+                  bool *created = nullptr);
 
 } // namespace ExerciseSets

@@ -54,10 +54,6 @@ bool userCanWrite(const QString &folder) {
     return ::access(native.constData(), R_OK | W_OK | X_OK) == 0;
 }
 
-QString ownSetName() {
-    return QStringLiteral("Основні вправи");
-}
-
 void LastChoice::started(const QString &inClass, const QString &set, const QDateTime &when) {
     classFolder = inClass;
     setsUsed.insert(set, when);
@@ -173,7 +169,7 @@ Step Choice::inClass(const QString &classFolder) const {
     const QString top = QDir::cleanPath(classFolder);
     QList<Place> sets;
     if (holdsTasks(top))
-        sets.push_back({ownSetName(), top});
+        sets.push_back({ExerciseSets::ownSetName(), top});
     for (const QString &name : ExerciseSets::namesIn(top)) {
         const QString path = top + u'/' + name;
         if (canWrite_(path))

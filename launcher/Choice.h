@@ -77,7 +77,4 @@ private:
     CanWrite canWrite_;
 };
 
-// The name the window shows for a folder that is a set of its own, beside its subfolders.
-QString ownSetName();
-
 } // namespace launcher

@@ -2,17 +2,20 @@
 #include "Results.h"
 
 #include "Console.h"
-
+#include "ExerciseSets.h"
 #include "TermArchive.h"
 
 #include <QFileInfo>
 
 int NewTermCommand(const QStringList &args) {
-    QString folder = QStringLiteral(".");
+    QString folder = QStringLiteral("."), set;
     int exercise = 0;
-    bool folderGiven = false;
+    bool folderGiven = false, setGiven = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == u"--exercise" && i + 1 < args.size()) {
+        if (args[i] == u"--set" && i + 1 < args.size()) {
+            set = args[++i];
+            setGiven = true;
+        } else if (args[i] == u"--exercise" && i + 1 < args.size()) {
             bool ok = false;
             exercise = args[++i].toInt(&ok);
             if (!ok || exercise < 1 || exercise > 4) {
@@ -24,7 +27,7 @@ int NewTermCommand(const QStringList &args) {
             folderGiven = true;
         } else {
             err(QStringLiteral("Використання: lorvin-task new-term [--exercise 1–4] "
-                               "[ТЕКА]"));
+                               "[--set НАБІР] [ТЕКА]"));
             return 2;
         }
     }
@@ -32,6 +35,20 @@ int NewTermCommand(const QStringList &args) {
         err(QStringLiteral("Теки %1 немає.").arg(folder));
         return 2;
     }
+    if (setGiven) {
+        QString error;
+        folder = set.isEmpty() ? QString() : ExerciseSets::setFolder(folder, set, false, error);
+        if (folder.isEmpty()) {
+            err(set.isEmpty() ? QStringLiteral("Після --set назвіть набір вправ.") : error);
+            return 2;
+        }
+    }
+    // Each set keeps its own tables: a new term of the folder leaves them as they are.
+    const QStringList sets = setGiven ? QStringList() : ExerciseSets::namesIn(folder);
+    if (!sets.isEmpty())
+        out(QStringLiteral("Набори вправ цієї теки мають свої таблиці, їх не зачеплено: "
+                           "«%1». Для набору: lorvin-task new-term --set НАБІР '%2'")
+                .arg(sets.join(QStringLiteral("», «")), folder));
     const TermArchive a = ArchiveTerm(folder, QDate::currentDate(), exercise);
     for (const QString &name : a.left)
         out(QStringLiteral("%1 — не звичайний файл (може, посилання): його залишено "

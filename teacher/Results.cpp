@@ -2,12 +2,14 @@
 
 #include "Console.h"
 
+#include "ExerciseSets.h"
 #include "Journal.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -50,34 +52,49 @@ void printTable(const QStringList &header, const std::vector<QStringList> &rows,
         line(row);
 }
 
-QByteArray csvOf(const std::vector<PupilExercise> &summary) {
+// One set's journal, summed up: the folder itself (its set name empty) or a set of it.
+struct SetSummary {
+    QString name; // the set's name, or ownSetName for the folder itself; empty without sets
+    QString folder;
+    QString journal;
+    JournalReading reading;
+    std::vector<PupilExercise> summary;
+};
+
+// Across sets the CSV has the set's name in a first column; one folder's CSV is as ever.
+QByteArray csvOf(const std::vector<SetSummary> &sets, bool named) {
     const auto field = [](const QString &text) { return CsvField(CellOfText(text)); };
     QByteArray csv;
-    const QStringList header{QStringLiteral("Логін"),         QStringLiteral("Повне ім'я"),
-                             QStringLiteral("Вправа"),        QStringLiteral("Назва вправи"),
-                             QStringLiteral("Спроб"),         QStringLiteral("Завершено"),
-                             QStringLiteral("Найкращий"),     QStringLiteral("Перший"),
-                             QStringLiteral("Останній"),      QStringLiteral("Зміна"),
-                             QStringLiteral("Остання спроба")};
+    QStringList header{QStringLiteral("Логін"),         QStringLiteral("Повне ім'я"),
+                       QStringLiteral("Вправа"),        QStringLiteral("Назва вправи"),
+                       QStringLiteral("Спроб"),         QStringLiteral("Завершено"),
+                       QStringLiteral("Найкращий"),     QStringLiteral("Перший"),
+                       QStringLiteral("Останній"),      QStringLiteral("Зміна"),
+                       QStringLiteral("Остання спроба")};
+    if (named)
+        header.prepend(QStringLiteral("Набір"));
     QByteArrayList cells;
     for (const QString &h : header)
         cells << field(h);
     csv += cells.join(',') + "\r\n";
-    for (const PupilExercise &p : summary) {
-        const auto change = p.change();
-        cells = {field(p.login),
-                 field(p.fullName),
-                 QByteArray::number(p.exercise),
-                 field(ExerciseName(p.exercise)),
-                 QByteArray::number(p.runs),
-                 QByteArray::number(p.completed),
-                 number(p.best).toLatin1(),
-                 number(p.first).toLatin1(),
-                 number(p.latest).toLatin1(),
-                 change ? QByteArray::number(qlonglong(*change)) : QByteArray(),
-                 IsoMoment(p.lastRun).toLatin1()};
-        csv += cells.join(',') + "\r\n";
-    }
+    for (const SetSummary &s : sets)
+        for (const PupilExercise &p : s.summary) {
+            const auto change = p.change();
+            cells = {field(p.login),
+                     field(p.fullName),
+                     QByteArray::number(p.exercise),
+                     field(ExerciseName(p.exercise)),
+                     QByteArray::number(p.runs),
+                     QByteArray::number(p.completed),
+                     number(p.best).toLatin1(),
+                     number(p.first).toLatin1(),
+                     number(p.latest).toLatin1(),
+                     change ? QByteArray::number(qlonglong(*change)) : QByteArray(),
+                     IsoMoment(p.lastRun).toLatin1()};
+            if (named)
+                cells.prepend(field(s.name));
+            csv += cells.join(',') + "\r\n";
+        }
     return csv;
 }
 
@@ -129,10 +146,57 @@ QString ExerciseName(int exercise) {
     }
 }
 
+namespace {
+
+// Prints what one journal says; returns the status of that part.
+ExitStatus printSummary(const SetSummary &s, const QStringList &selection) {
+    const JournalReading &reading = s.reading;
+    if (reading.missing) {
+        out(QStringLiteral("У теці %1 журналу %2 ще немає: жодної вправи там ще не закінчено.")
+                .arg(s.folder, QString::fromLatin1(JournalFileName)));
+        return Good;
+    }
+    if (!reading.error.isEmpty() && reading.rows.empty()) {
+        err(QStringLiteral("Не вдалося прочитати %1: %2.").arg(s.journal, reading.error));
+        return Failed;
+    }
+    out(QStringLiteral("Журнал: %1; записів: %2.").arg(s.journal).arg(reading.rows.size()));
+    if (!reading.error.isEmpty())
+        out(QStringLiteral("Журнал прочитано не весь: %1.").arg(reading.error));
+    if (!reading.skippedLines.empty())
+        out(QStringLiteral("Пропущено пошкоджених рядків: %1 (%2 %3) — мабуть, тренажер "
+                           "закрили чи диск заповнився, поки він їх записував.")
+                .arg(reading.skippedLines.size())
+                .arg(reading.skippedLines.size() == 1 ? QStringLiteral("рядок")
+                                                      : QStringLiteral("рядки"))
+                .arg(linesText(reading.skippedLines)));
+    if (!selection.isEmpty())
+        out(QStringLiteral("Відбір: %1.").arg(selection.join(QStringLiteral(", "))));
+    out(QString());
+    if (s.summary.empty()) {
+        out(QStringLiteral("Жодної спроби не знайдено."));
+    } else {
+        std::vector<QStringList> rows;
+        for (const PupilExercise &p : s.summary)
+            rows.push_back({pupilText(p), QString::number(p.exercise), QString::number(p.runs),
+                            QString::number(p.completed), shown(p.best), shown(p.latest),
+                            p.changeText(),
+                            p.lastRun.toString(QStringLiteral("yyyy-MM-dd HH:mm"))});
+        printTable({QStringLiteral("Учень"), QStringLiteral("Вправа"), QStringLiteral("Спроб"),
+                    QStringLiteral("Завершено"), QStringLiteral("Найкращий"),
+                    QStringLiteral("Останній"), QStringLiteral("Зміна"),
+                    QStringLiteral("Остання спроба")},
+                   rows, {false, true, true, true, true, true, true, false});
+    }
+    return reading.skippedLines.empty() && reading.error.isEmpty() ? Good : Findings;
+}
+
+} // namespace
+
 int ResultsCommand(const QStringList &args) {
-    QString csvName, htmlName, folder = QStringLiteral(".");
+    QString csvName, htmlName, folder = QStringLiteral("."), set;
     JournalFilter filter;
-    bool folderGiven = false;
+    bool folderGiven = false, setGiven = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -140,6 +204,9 @@ int ResultsCommand(const QStringList &args) {
             csvName = args[++i];
         } else if (a == u"--html" && hasValue) {
             htmlName = args[++i];
+        } else if (a == u"--set" && hasValue) {
+            set = args[++i];
+            setGiven = true;
         } else if ((a == u"--from" || a == u"--to") && hasValue) {
             const auto day = dateOf(args[++i]);
             if (!day) {
@@ -167,17 +234,31 @@ int ResultsCommand(const QStringList &args) {
         err(QStringLiteral("Теки %1 немає.").arg(folder));
         return Failed;
     }
-
-    const QString journalName = QDir(folder).filePath(QString::fromLatin1(JournalFileName));
-    const JournalReading reading = ReadJournal(journalName);
-    if (reading.missing) {
-        out(QStringLiteral("У теці %1 журналу %2 ще немає: жодної вправи там ще не закінчено.")
-                .arg(folder, QString::fromLatin1(JournalFileName)));
-        return Good;
+    if (setGiven) {
+        QString error;
+        folder = set.isEmpty() ? QString() : ExerciseSets::setFolder(folder, set, false, error);
+        if (folder.isEmpty()) {
+            err(set.isEmpty() ? QStringLiteral("Після --set назвіть набір вправ.") : error);
+            return Failed;
+        }
     }
-    if (!reading.error.isEmpty() && reading.rows.empty()) {
-        err(QStringLiteral("Не вдалося прочитати %1: %2.").arg(journalName, reading.error));
-        return Failed;
+
+    // A folder that holds sets is summed up set by set (the folder itself first, where it holds
+    // exercises or a journal of its own): each set has its own texts, so its scores stand alone.
+    std::vector<SetSummary> sets;
+    const QString journalFile = QString::fromLatin1(JournalFileName);
+    const QStringList names = setGiven ? QStringList() : ExerciseSets::namesIn(folder);
+    const bool across = !names.isEmpty();
+    if (!across || ExerciseSets::holdsTasks(folder) ||
+        QFileInfo::exists(QDir(folder).filePath(journalFile)))
+        sets.push_back(
+            {across ? ExerciseSets::ownSetName() : QString(), folder, QString(), {}, {}});
+    for (const QString &name : names)
+        sets.push_back({name, QDir(folder).filePath(name), QString(), {}, {}});
+    for (SetSummary &s : sets) {
+        s.journal = QDir(s.folder).filePath(journalFile);
+        s.reading = ReadJournal(s.journal);
+        s.summary = SummarizeJournal(s.reading.rows, filter);
     }
 
     QStringList selection;
@@ -187,50 +268,38 @@ int ResultsCommand(const QStringList &args) {
         selection << QStringLiteral("до %1").arg(filter.to->toString(Qt::ISODate));
     if (filter.exercise)
         selection << QStringLiteral("вправа %1").arg(filter.exercise);
-    const std::vector<PupilExercise> summary = SummarizeJournal(reading.rows, filter);
 
-    out(QStringLiteral("Журнал: %1; записів: %2.").arg(journalName).arg(reading.rows.size()));
-    if (!reading.error.isEmpty())
-        out(QStringLiteral("Журнал прочитано не весь: %1.").arg(reading.error));
-    if (!reading.skippedLines.empty())
-        out(QStringLiteral("Пропущено пошкоджених рядків: %1 (%2 %3) — мабуть, тренажер "
-                           "закрили чи диск заповнився, поки він їх записував.")
-                .arg(reading.skippedLines.size())
-                .arg(reading.skippedLines.size() == 1 ? QStringLiteral("рядок")
-                                                      : QStringLiteral("рядки"))
-                .arg(linesText(reading.skippedLines)));
-    if (!selection.isEmpty())
-        out(QStringLiteral("Відбір: %1.").arg(selection.join(QStringLiteral(", "))));
-    out(QString());
-    if (summary.empty()) {
-        out(QStringLiteral("Жодної спроби не знайдено."));
-    } else {
-        std::vector<QStringList> rows;
-        for (const PupilExercise &p : summary)
-            rows.push_back({pupilText(p), QString::number(p.exercise), QString::number(p.runs),
-                            QString::number(p.completed), shown(p.best), shown(p.latest),
-                            p.changeText(),
-                            p.lastRun.toString(QStringLiteral("yyyy-MM-dd HH:mm"))});
-        printTable({QStringLiteral("Учень"), QStringLiteral("Вправа"), QStringLiteral("Спроб"),
-                    QStringLiteral("Завершено"), QStringLiteral("Найкращий"),
-                    QStringLiteral("Останній"), QStringLiteral("Зміна"),
-                    QStringLiteral("Остання спроба")},
-                   rows, {false, true, true, true, true, true, true, false});
+    ExitStatus status = Good;
+    for (size_t i = 0; i < sets.size(); ++i) {
+        if (across) {
+            if (i > 0)
+                out(QString());
+            out(QStringLiteral("== Набір «%1» ==").arg(sets[i].name));
+        }
+        status = std::max(status, printSummary(sets[i], selection));
     }
+    if (status == Failed && !across)
+        return Failed;
+    if (!across && sets.front().reading.missing)
+        return Good;
 
     bool written = true;
     if (!csvName.isEmpty())
-        written = save(csvName, csvOf(summary)) && written;
+        written = save(csvName, csvOf(sets, across)) && written;
     if (!htmlName.isEmpty()) {
         ResultsPageInfo info;
         info.folder = QFileInfo(folder).absoluteFilePath();
         info.filter = selection.join(QStringLiteral(", "));
-        info.rows = qsizetype(reading.rows.size());
-        info.skipped = qsizetype(reading.skippedLines.size());
         info.made = QDateTime::currentDateTime();
-        written = save(htmlName, ResultsPage(summary, info)) && written;
+        std::vector<ResultsPageSet> parts;
+        for (const SetSummary &s : sets) {
+            info.rows += qsizetype(s.reading.rows.size());
+            info.skipped += qsizetype(s.reading.skippedLines.size());
+            parts.push_back({s.name, s.summary});
+        }
+        written = save(htmlName, ResultsPage(parts, info)) && written;
     }
     if (!written)
         return Failed;
-    return reading.skippedLines.empty() && reading.error.isEmpty() ? Good : Findings;
+    return status;
 }

@@ -28,5 +28,12 @@ struct ResultsPageInfo {
 // no script, nothing fetched.
 QByteArray ResultsPage(const std::vector<PupilExercise> &summary, const ResultsPageInfo &info);
 
+// The page of a folder's sets of exercises, a heading for each set with a name.
+struct ResultsPageSet {
+    QString name;
+    std::vector<PupilExercise> summary;
+};
+QByteArray ResultsPage(const std::vector<ResultsPageSet> &sets, const ResultsPageInfo &info);
+
 // The exercise's name as its button shows it.
 QString ExerciseName(int exercise);

@@ -111,9 +111,48 @@ QString scoreText(const std::optional<std::int32_t> &n) {
     return n ? QString::number(*n) : QStringLiteral("—");
 }
 
+// A section per pupil, with a heading of `level`.
+QString pupilSections(const std::vector<PupilExercise> &summary, int level) {
+    if (summary.empty())
+        return QStringLiteral("<p>Жодної спроби не знайдено.</p>\n");
+    QString page;
+    // A section per pupil, in the summary's order of logins.
+    for (size_t i = 0; i < summary.size();) {
+        std::vector<const PupilExercise *> exercises;
+        const QString login = summary[i].login;
+        QString name;
+        for (; i < summary.size() && summary[i].login == login; ++i) {
+            exercises.push_back(&summary[i]);
+            if (!summary[i].fullName.isEmpty())
+                name = summary[i].fullName;
+        }
+        const QString pupil = name.isEmpty() ? login : QStringLiteral("%1 (%2)").arg(name, login);
+        page += QStringLiteral("<section class=\"pupil\">\n<h%1>%2</h%1>\n")
+                    .arg(QString::number(level), escaped(pupil));
+        page += QStringLiteral("<table>\n<thead><tr><th>Вправа</th><th>Спроб</th>"
+                               "<th>Завершено</th><th>Найкращий</th><th>Останній</th>"
+                               "<th>Зміна від першої</th><th>Остання спроба</th></tr></thead>\n"
+                               "<tbody>\n");
+        for (const PupilExercise *e : exercises)
+            page += QStringLiteral("<tr>") +
+                    cell(QString::number(e->exercise) + QStringLiteral(". ") +
+                         ExerciseName(e->exercise)) +
+                    cell(QString::number(e->runs), true) +
+                    cell(QString::number(e->completed), true) + cell(scoreText(e->best), true) +
+                    cell(scoreText(e->latest), true) + cell(e->changeText(), true) +
+                    cell(e->lastRun.toString(QStringLiteral("dd.MM.yyyy HH:mm"))) +
+                    QStringLiteral("</tr>\n");
+        page += QStringLiteral("</tbody>\n</table>\n");
+        const QString drawn = chart(pupil, exercises);
+        page += drawn.isEmpty() ? QStringLiteral("<p>Завершених спроб немає.</p>\n") : drawn;
+        page += QStringLiteral("</section>\n");
+    }
+    return page;
+}
+
 } // namespace
 
-QByteArray ResultsPage(const std::vector<PupilExercise> &summary, const ResultsPageInfo &info) {
+QByteArray ResultsPage(const std::vector<ResultsPageSet> &sets, const ResultsPageInfo &info) {
     QString page = QStringLiteral(
         "<!DOCTYPE html>\n"
         "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"uk\" xml:lang=\"uk\">\n"
@@ -143,39 +182,17 @@ QByteArray ResultsPage(const std::vector<PupilExercise> &summary, const ResultsP
                     .arg(QLatin1String(Colours[k - 1]), QString::fromUtf8(MarkSigns[k - 1]),
                          QString::number(k), escaped(ExerciseName(k)));
     page += QStringLiteral("</p>\n");
-    if (summary.empty())
-        page += QStringLiteral("<p>Жодної спроби не знайдено.</p>\n");
-
-    // A section per pupil, in the summary's order of logins.
-    for (size_t i = 0; i < summary.size();) {
-        std::vector<const PupilExercise *> exercises;
-        const QString login = summary[i].login;
-        QString name;
-        for (; i < summary.size() && summary[i].login == login; ++i) {
-            exercises.push_back(&summary[i]);
-            if (!summary[i].fullName.isEmpty())
-                name = summary[i].fullName;
-        }
-        const QString pupil = name.isEmpty() ? login : QStringLiteral("%1 (%2)").arg(name, login);
-        page += QStringLiteral("<section class=\"pupil\">\n<h2>%1</h2>\n").arg(escaped(pupil));
-        page += QStringLiteral("<table>\n<thead><tr><th>Вправа</th><th>Спроб</th>"
-                               "<th>Завершено</th><th>Найкращий</th><th>Останній</th>"
-                               "<th>Зміна від першої</th><th>Остання спроба</th></tr></thead>\n"
-                               "<tbody>\n");
-        for (const PupilExercise *e : exercises)
-            page += QStringLiteral("<tr>") +
-                    cell(QString::number(e->exercise) + QStringLiteral(". ") +
-                         ExerciseName(e->exercise)) +
-                    cell(QString::number(e->runs), true) +
-                    cell(QString::number(e->completed), true) + cell(scoreText(e->best), true) +
-                    cell(scoreText(e->latest), true) + cell(e->changeText(), true) +
-                    cell(e->lastRun.toString(QStringLiteral("dd.MM.yyyy HH:mm"))) +
-                    QStringLiteral("</tr>\n");
-        page += QStringLiteral("</tbody>\n</table>\n");
-        const QString drawn = chart(pupil, exercises);
-        page += drawn.isEmpty() ? QStringLiteral("<p>Завершених спроб немає.</p>\n") : drawn;
-        page += QStringLiteral("</section>\n");
+    for (const ResultsPageSet &set : sets) {
+        // Across sets each set has a heading of its own, and its pupils' headings go a level down.
+        if (!set.name.isEmpty())
+            page += QStringLiteral("<h2 class=\"set\">Набір «%1»</h2>\n").arg(escaped(set.name));
+        page += pupilSections(set.summary, set.name.isEmpty() ? 2 : 3);
     }
+
     page += QStringLiteral("</body>\n</html>\n");
     return page.toUtf8();
+}
+
+QByteArray ResultsPage(const std::vector<PupilExercise> &summary, const ResultsPageInfo &info) {
+    return ResultsPage({ResultsPageSet{QString(), summary}}, info);
 }

@@ -16,6 +16,7 @@
 
 #include "BoundedRead.h"
 #include "ErrorText.h"
+#include "ExerciseSets.h"
 
 #include <QApplication>
 #include <QDir>
@@ -86,28 +87,82 @@ ExitStatus check(QStringList args) {
     return checkFiles(args, details);
 }
 
-// convert IN OUT
-ExitStatus convert(const QStringList &args) {
+// The set named by --set NAME (taken out of args), empty without one; false, with a message, for
+// a name that makes no set.
+bool takeSet(QStringList &args, QString &set) {
+    const qsizetype at = args.indexOf(QStringLiteral("--set"));
+    if (at < 0)
+        return true;
+    if (at + 1 >= args.size()) {
+        err(QStringLiteral("Після --set назвіть набір вправ, наприклад --set \"Урок 2\"."));
+        return false;
+    }
+    set = args.takeAt(at + 1);
+    args.removeAt(at);
+    if (!ExerciseSets::isSetName(set)) {
+        QString error;
+        ExerciseSets::setFolder(QStringLiteral("."), set, false, error);
+        err(error);
+        return false;
+    }
+    return true;
+}
+
+// The file to write, in its set (made now where missing); empty, with a message, where it cannot.
+QString outputIn(const QString &file, const QString &set, bool &created) {
+    QString error;
+    const QString path = ExerciseSets::fileInSet(file, set, error, &created);
+    if (path.isEmpty())
+        err(error);
+    return path;
+}
+
+// A set made for a file that was then not written is taken away again: nothing half-made stays.
+void dropUnused(const QString &file, bool created) {
+    if (created)
+        QDir().rmdir(QFileInfo(file).path());
+}
+
+void saySetMade(const QString &file, const QString &set, bool created) {
+    if (created)
+        out(QStringLiteral("Створено набір вправ «%1»: %2").arg(set, QFileInfo(file).path()));
+}
+
+// convert [--set NAME] IN OUT
+ExitStatus convert(QStringList args) {
+    QString set;
+    if (!takeSet(args, set))
+        return Failed;
     if (args.size() != 2)
         return Failed;
-    const TaskConversion c = convertTask(args[0], args[1]);
-    const QStringList words = conversionWords(c, args[0], args[1]);
+    bool created = false;
+    const QString target = outputIn(args[1], set, created);
+    if (target.isEmpty())
+        return Failed;
+    const TaskConversion c = convertTask(args[0], target);
+    const QStringList words = conversionWords(c, args[0], target);
     using Outcome = TaskConversion::Outcome;
     for (const QString &line : words)
         c.outcome == Outcome::Written ? out(line) : err(line);
+    if (c.outcome != Outcome::Written)
+        dropUnused(target, created);
     if (c.outcome == Outcome::CannotRead || c.outcome == Outcome::CannotWrite)
         return Failed;
     if (c.outcome != Outcome::Written)
         return Findings;
+    saySetMade(target, set, created);
     out(QString());
     out(QStringLiteral("Перевірка записаного файлу:"));
-    checkFiles({args[1]}, false);
-    offerNewTable(args[1]);
+    checkFiles({target}, false);
+    offerNewTable(target);
     return Good;
 }
 
-// make --kind N [--faults A|A-B] [--seed S] [--key] [--utf8] TEXT OUT
+// make --kind N [--faults A|A-B] [--seed S] [--key] [--utf8] [--set NAME] TEXT OUT
 ExitStatus make(QStringList args) {
+    QString set;
+    if (!takeSet(args, set))
+        return Failed;
     MakeOptions options;
     bool key = false;
     bool seeded = false;
@@ -151,7 +206,7 @@ ExitStatus make(QStringList args) {
         options.seed = QRandomGenerator::system()->bounded(1000000);
 
     const QString &in = files[0];
-    const QString &outName = files[1];
+    QString outName = files[1];
     const BoundedInput input = in == QStringLiteral("-")
                                    ? readBoundedStream(STDIN_FILENO, MostTaskBytes)
                                    : readBounded(in, MostTaskBytes);
@@ -162,12 +217,16 @@ ExitStatus make(QStringList args) {
     }
     const SystemTools system;
     const MadeExercise made = makeExercise(input.bytes, options, system.tools());
-    const QStringList words = madeWords(made, options, in, outName);
     if (made.outcome != MadeExercise::Outcome::Made) {
-        for (const QString &line : words)
+        for (const QString &line : madeWords(made, options, in, outName))
             err(line);
         return Findings;
     }
+    bool created = false;
+    outName = outputIn(outName, set, created);
+    if (outName.isEmpty())
+        return Failed;
+    const QStringList words = madeWords(made, options, in, outName);
     QSaveFile output(outName);
     errno = 0;
     bool written = output.open(QIODevice::WriteOnly) && output.write(made.task) == made.task.size();
@@ -175,8 +234,10 @@ ExitStatus make(QStringList args) {
     if (!written) {
         err(QStringLiteral("Не вдалося записати %1: %2. Файл не змінено.")
                 .arg(outName, fileErrorText(output.error(), errno)));
+        dropUnused(outName, created);
         return Failed;
     }
+    saySetMade(outName, set, created);
     for (const QString &line : words)
         out(line);
     if (key) {
@@ -196,19 +257,22 @@ void usage(bool toError) {
         "      раніше, символи, яких не набрати, і задовгі рядки; з --details ще й кодування,\n"
         "      кінці рядків і ширина рядків у пікселях\n"
         "  lorvin-task make --kind ВИД [--faults A або A-B] [--seed ЗЕРНО] [--key] [--utf8]\n"
-        "                   ТЕКСТ ВИХІДНИЙ\n"
+        "                   [--set НАБІР] ТЕКСТ ВИХІДНИЙ\n"
         "      робить вправу з правильного тексту (- — зі стандартного входу): ділить абзаци на\n"
         "      рядки, що вміщаються в поле тренажера, і під кожним пише копію з помилками виду\n"
         "      1 «Вилучити зайвий», 2 «Вставити пропущений», 3 «Замінити неправильний» чи\n"
         "      4 «Виправити помилки», від A до B помилок у рядку (типово 1-2); те саме зерно\n"
         "      дає ту саму вправу; --key друкує ключ з найменшою кількістю клавіш\n"
-        "  lorvin-task convert ВХІДНИЙ ВИХІДНИЙ\n"
+        "  lorvin-task convert [--set НАБІР] ВХІДНИЙ ВИХІДНИЙ\n"
         "      перетворює текст у UTF-8 (з позначкою BOM чи без, кінці рядків LF чи CR LF) на\n"
         "      файл вправи у Windows-1251 з кінцями рядків CR LF\n"
+        "      --set НАБІР записує файл у набір вправ НАБІР — підтеку теки файлу ВИХІДНИЙ (нову\n"
+        "      назву буде створено): для make і convert\n"
         "  lorvin-task results [--csv ФАЙЛ] [--html ФАЙЛ] [--from ДАТА] [--to ДАТА]\n"
-        "                      [--exercise 1–4] [ТЕКА]\n"
-        "      спроби кожного учня за журналом класу: скільки, найкращий і останній бал, зміна\n"
-        "  lorvin-task new-term [--exercise 1–4] [ТЕКА]\n"
+        "                      [--exercise 1–4] [--set НАБІР] [ТЕКА]\n"
+        "      спроби кожного учня за журналом класу: скільки, найкращий і останній бал, зміна;\n"
+        "      у теці з наборами вправ — окремо для кожного набору\n"
+        "  lorvin-task new-term [--exercise 1–4] [--set НАБІР] [ТЕКА]\n"
         "      переносить таблиці результатів і журнал до archive/ДАТА/: новий семестр\n"
         "Код завершення: 0 — усе гаразд; 1 — є зауваження (check) або файл не записано "
         "(convert);\n"

@@ -28,6 +28,7 @@ private slots:
     void results_data();
     void results();
     void newTerm();
+    void sets();
 };
 
 void TestClassRecords::results_data() {
@@ -128,6 +129,89 @@ void TestClassRecords::newTerm() {
                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
                  .size(),
              3);
+}
+
+// A class folder with exercises of its own and two sets: `results` gives a block per set, `--set`
+// one set as a folder of its own, `new-term --set` the set's tables alone.
+void TestClassRecords::sets() {
+    TempWorkDir dir;
+    const QByteArray header = Fixture().left(Fixture().indexOf('\n') + 1);
+    dir.write(QStringLiteral("correct1.txt"), "ab\r\nax\r\n");
+    dir.write(QStringLiteral("journal.csv"),
+              header + "2026-09-01T08:30:00+03:00,olena,Олена Коваль,Оля,pc-01,1,0374514b,"
+                       "Тиха вода,завершено,3,3,200,1,50,300,1,1.0\r\n");
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Урок 1 — кома")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Урок 2")));
+    dir.write(QStringLiteral("Урок 1 — кома/correct2.txt"), "ab\r\nax\r\n");
+    dir.write(QStringLiteral("Урок 1 — кома/journal.csv"),
+              header + "2026-09-08T09:00:00+03:00,petro,Петро Бондар,,pc-03,2,9f00aa11,Кома,"
+                       "завершено,4,4,300,1,60,410,,1.0\r\n");
+    dir.write(QStringLiteral("Урок 2/correct3.txt"), "ab\r\nax\r\n");
+
+    ProgramRun run = RunCommand({QStringLiteral("results"), QStringLiteral("--csv"),
+                                 QStringLiteral("all.csv"), dir.path()});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QString());
+    const QString d = dir.path();
+    QCOMPARE(run.out.split(u'\n'),
+             (QStringList{
+                 "== Набір «Основні вправи» ==", "Журнал: " + d + "/journal.csv; записів: 1.", "",
+                 "Учень                 Вправа  Спроб  Завершено  Найкращий  Останній  Зміна  "
+                 "Остання спроба",
+                 "Олена Коваль (olena)       1      1          1        300       300      —  "
+                 "2026-09-01 08:30",
+                 "", "== Набір «Урок 1 — кома» ==",
+                 "Журнал: " + d + "/Урок 1 — кома/journal.csv; записів: 1.", "",
+                 "Учень                 Вправа  Спроб  Завершено  Найкращий  Останній  Зміна  "
+                 "Остання спроба",
+                 "Петро Бондар (petro)       2      1          1        410       410      —  "
+                 "2026-09-08 09:00",
+                 "", "== Набір «Урок 2» ==",
+                 "У теці " + d +
+                     "/Урок 2 журналу journal.csv ще немає: жодної вправи там ще не "
+                     "закінчено.",
+                 ""}));
+    QCOMPARE(dir.read(QStringLiteral("all.csv")).split('\n'),
+             (QByteArrayList{"Набір,Логін,Повне ім'я,Вправа,Назва вправи,Спроб,Завершено,"
+                             "Найкращий,Перший,Останній,Зміна,Остання спроба\r",
+                             "Основні вправи,olena,Олена Коваль,1,Вилучити зайвий,1,1,300,300,"
+                             "300,,2026-09-01T08:30:00+03:00\r",
+                             "Урок 1 — кома,petro,Петро Бондар,2,Вставити пропущений,1,1,410,410,"
+                             "410,,2026-09-08T09:00:00+03:00\r",
+                             ""}));
+
+    run = RunCommand({QStringLiteral("results"), QStringLiteral("--set"),
+                      QStringLiteral("Урок 1 — кома"), dir.path()});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out.split(u'\n').first(),
+             "Журнал: " + d + "/Урок 1 — кома/journal.csv; записів: 1.");
+    run = RunCommand(
+        {QStringLiteral("results"), QStringLiteral("--set"), QStringLiteral("Урок 3"), dir.path()});
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.err, "Набору вправ «Урок 3» у теці «" + d +
+                          "» немає. Наявні набори: «Урок 1 — кома», «Урок 2».\n");
+    run = RunCommand(
+        {QStringLiteral("new-term"), QStringLiteral("--set"), QStringLiteral(".."), dir.path()});
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.startsWith("«..» не може бути назвою набору вправ"), qPrintable(run.err));
+
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    run = RunCommand({QStringLiteral("new-term"), QStringLiteral("--set"),
+                      QStringLiteral("Урок 1 — кома"), dir.path()});
+    QCOMPARE(run.status, 0);
+    QVERIFY(dir.exists("Урок 1 — кома/archive/" + today + "/journal.csv"));
+    QVERIFY(dir.exists(QStringLiteral("journal.csv")));
+    // The folder's new term leaves its sets' tables, and says so.
+    dir.write(QStringLiteral("Урок 2/res3.dat"), "Оля\r\n250\r\n");
+    run = RunCommand({QStringLiteral("new-term"), dir.path()});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.startsWith("Набори вправ цієї теки мають свої таблиці, їх не зачеплено: "
+                                "«Урок 1 — кома», «Урок 2». Для набору: lorvin-task new-term "
+                                "--set НАБІР '" +
+                                d + "'\n"),
+             qPrintable(run.out));
+    QVERIFY(dir.exists("archive/" + today + "/journal.csv"));
+    QVERIFY(dir.exists(QStringLiteral("Урок 2/res3.dat")));
 }
 
 QTEST_GUILESS_MAIN(TestClassRecords)

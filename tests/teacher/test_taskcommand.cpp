@@ -57,6 +57,8 @@ private slots:
     void endlessInputsAreRefused();
     void makeWritesOneExercise();
     void newTextOffersNewTable();
+    void setsOfExercises_data();
+    void setsOfExercises();
 };
 
 void TestTaskCommand::check_data() {
@@ -288,6 +290,65 @@ void TestTaskCommand::newTextOffersNewTable() {
                           "lorvin-task new-term --exercise 3 '"});
     QVERIFY(!RunCommand({"make", "--kind", "3", "--seed", "7", "text.txt", "other.txt"})
                  .out.contains(QStringLiteral("new-term")));
+}
+
+void TestTaskCommand::setsOfExercises_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<Words>("words");
+    QTest::addColumn<QString>("written"); // the task file made, or empty
+    QTest::addColumn<QString>("absent");  // what must not be there afterwards, or empty
+
+    const QStringList make{"make", "--kind", "1", "--seed", "5"};
+    QTest::newRow("make, a new set")
+        << make + QStringList{"--set", "Урок 2 — апостроф", "text.txt", "correct1.txt"} << 0
+        << Words{"Створено набір вправ «Урок 2 — апостроф»", "Урок 2 — апостроф/correct1.txt"}
+        << "Урок 2 — апостроф/correct1.txt"
+        << "correct1.txt";
+    QTest::newRow("convert, a set there")
+        << QStringList{"convert", "--set", "Урок 1", "good.txt", "correct2.txt"} << 0
+        << Words{"Урок 1/correct2.txt"} << "Урок 1/correct2.txt"
+        << "correct2.txt";
+    QTest::newRow("a path for a name")
+        << QStringList{"convert", "--set", "../Урок 3", "good.txt", "correct2.txt"} << 2
+        << Words{"«../Урок 3» не може бути назвою набору вправ: це має бути назва однієї теки, "
+                 "без «/» і не з крапки на початку."}
+        << ""
+        << "correct2.txt";
+    QTest::newRow("up") << make + QStringList{"--set", "..", "text.txt", "correct1.txt"} << 2
+                        << Words{"«..» не може бути назвою набору вправ"} << ""
+                        << "correct1.txt";
+    QTest::newRow("no name") << make + QStringList{"text.txt", "correct1.txt", "--set"} << 2
+                             << Words{"Після --set назвіть набір вправ"} << ""
+                             << "correct1.txt";
+    // Nothing written, nothing made: no empty set is left behind.
+    QTest::newRow("make fails") << make + QStringList{"--set", "Новий", "empty.txt", "correct1.txt"}
+                                << 1 << Words{} << ""
+                                << "Новий";
+    QTest::newRow("convert fails")
+        << QStringList{"convert", "--set", "Новий", "empty.txt", "correct2.txt"} << 1 << Words{}
+        << ""
+        << "Новий";
+}
+
+void TestTaskCommand::setsOfExercises() {
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(Words, words);
+    QFETCH(QString, written);
+    QFETCH(QString, absent);
+    TempWorkDir dir;
+    dir.write(QStringLiteral("text.txt"), "Восени ліс у золотому вбранні.\n");
+    dir.write(QStringLiteral("good.txt"), "Тиха вода\nТиха ввода\n");
+    dir.write(QStringLiteral("empty.txt"), "\n");
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Урок 1")));
+    const ProgramRun run = RunCommand(args);
+    QVERIFY2(run.status == status, qPrintable(run.out));
+    VerifyWords(run.out, words);
+    if (!written.isEmpty())
+        QCOMPARE(RunCommand({"check", written}).status, 0);
+    if (!absent.isEmpty())
+        QVERIFY2(!QFileInfo::exists(dir.path() + u'/' + absent), qPrintable(absent));
 }
 
 QTEST_GUILESS_MAIN(TestTaskCommand)

@@ -16,6 +16,8 @@ private slots:
     void setFolder_data();
     void setFolder();
     void listed();
+    void madeForTheGroup_data();
+    void madeForTheGroup();
 
 private:
     void task(const QString &relative) {
@@ -94,8 +96,6 @@ void TestExerciseSets::setFolder() {
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(got).constData(), &st), 0);
     QVERIFY(S_ISDIR(st.st_mode));
-    if (name == "Урок 2 — апостроф") // the class's group may write a set made here
-        QCOMPARE(st.st_mode & 0777, 0775u);
 }
 
 void TestExerciseSets::listed() {
@@ -103,6 +103,38 @@ void TestExerciseSets::listed() {
              (QStringList{"Урок 1 — кома", "Урок 9", "Урок 10"}));
     QVERIFY(ExerciseSets::holdsTasks(path("5-А")));
     QVERIFY(!ExerciseSets::holdsTasks(path("5-А/Зошит")));
+}
+
+// A set made in a folder whose group may write is writable for the group, whatever the umask, as
+// the results files there; in a folder of one's own the umask holds.
+void TestExerciseSets::madeForTheGroup_data() {
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("setMode");
+    QTest::newRow("class folder, umask 022") << 02770 << 022 << 02775;
+    QTest::newRow("class folder, umask 077") << 02770 << 077 << 02770;
+    QTest::newRow("own folder, umask 022") << 0700 << 022 << 0755;
+    QTest::newRow("own folder, umask 077") << 0700 << 077 << 0700;
+}
+
+void TestExerciseSets::madeForTheGroup() {
+    QFETCH(int, folderMode);
+    QFETCH(int, umask);
+    QFETCH(int, setMode);
+    const QByteArray folder = QFile::encodeName(path("5-А"));
+    QCOMPARE(::chmod(folder.constData(), mode_t(folderMode)), 0);
+    const mode_t mask = ::umask(mode_t(umask));
+    QString message, file;
+    bool created = false;
+    file = ExerciseSets::fileInSet(path("5-А/correct1.txt"), "Урок 2", message, &created);
+    ::umask(mask);
+    QCOMPARE(file, path("5-А/Урок 2/correct1.txt"));
+    QVERIFY(created);
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(path("5-А/Урок 2")).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), setMode);
+    QCOMPARE(ExerciseSets::fileInSet(path("5-А/correct1.txt"), "Урок 2", message, &created), file);
+    QVERIFY(!created);
 }
 
 QTEST_GUILESS_MAIN(TestExerciseSets)
