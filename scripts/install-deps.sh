@@ -18,10 +18,12 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-
 # screenshots, a dark desktop theme (qt6ct's colour schemes), a headless Wayland compositor with
 # XWayland and Qt's Wayland platform; the package's checks and the icon renderer; clang with
 # libFuzzer and the sanitizers' runtimes for fuzzing the file readers (libclang-rt-dev follows the
-# release's default clang, 14 on Debian 12, 19 on Debian 13); libfaketime for the clock tests.
+# release's default clang, 14 on Debian 12, 19 on Debian 13); libfaketime for the clock tests;
+# poppler-utils' pdftotext reads back the teachers' window's printed results.
 tests=(xvfb xauth xdotool xclip x11-xkb-utils dbus at-spi2-core python3 python3-gi
        gir1.2-atspi-2.0 python3-xlib imagemagick lintian file desktop-file-utils appstream
-       librsvg2-bin clang libclang-rt-dev faketime qt6ct weston xwayland qt6-wayland)
+       librsvg2-bin clang libclang-rt-dev faketime qt6ct weston xwayland qt6-wayland
+       poppler-utils)
 # Benchmarks: keys sent through XTEST and the window's pixels watched through XDamage; xterm is the
 # reference for a key's way to the screen; perf and valgrind profile it.
 bench=(libxtst-dev libxdamage-dev xterm linux-perf valgrind)

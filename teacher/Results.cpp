@@ -4,6 +4,7 @@
 
 #include "ExerciseSets.h"
 #include "Journal.h"
+#include "ResultsTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,21 +15,8 @@
 
 namespace {
 
-QString number(const std::optional<std::int32_t> &n) {
-    return n ? QString::number(*n) : QString();
-}
-
-QString shown(const std::optional<std::int32_t> &n) {
-    return n ? QString::number(*n) : QStringLiteral("—");
-}
-
-QString pupilText(const PupilExercise &p) {
-    return p.fullName.isEmpty() ? p.login : QStringLiteral("%1 (%2)").arg(p.fullName, p.login);
-}
-
 // Text columns to the left, numbers to the right, each as wide as its widest cell.
-void printTable(const QStringList &header, const std::vector<QStringList> &rows,
-                const std::vector<bool> &right) {
+void printTable(const QStringList &header, const std::vector<QStringList> &rows) {
     std::vector<qsizetype> width(size_t(header.size()));
     for (qsizetype c = 0; c < header.size(); ++c)
         width[size_t(c)] = header[c].size();
@@ -41,7 +29,7 @@ void printTable(const QStringList &header, const std::vector<QStringList> &rows,
             if (c > 0)
                 text += QStringLiteral("  ");
             const qsizetype w = width[size_t(c)];
-            text += right[size_t(c)] ? cells[c].rightJustified(w) : cells[c].leftJustified(w);
+            text += ResultsNumberColumn(c) ? cells[c].rightJustified(w) : cells[c].leftJustified(w);
         }
         while (text.endsWith(u' '))
             text.chop(1);
@@ -63,38 +51,11 @@ struct SetSummary {
 
 // Across sets the CSV has the set's name in a first column; one folder's CSV is as ever.
 QByteArray csvOf(const std::vector<SetSummary> &sets, bool named) {
-    const auto field = [](const QString &text) { return CsvField(CellOfText(text)); };
-    QByteArray csv;
-    QStringList header{QStringLiteral("Логін"),         QStringLiteral("Повне ім'я"),
-                       QStringLiteral("Вправа"),        QStringLiteral("Назва вправи"),
-                       QStringLiteral("Спроб"),         QStringLiteral("Завершено"),
-                       QStringLiteral("Найкращий"),     QStringLiteral("Перший"),
-                       QStringLiteral("Останній"),      QStringLiteral("Зміна"),
-                       QStringLiteral("Остання спроба")};
-    if (named)
-        header.prepend(QStringLiteral("Набір"));
-    QByteArrayList cells;
-    for (const QString &h : header)
-        cells << field(h);
-    csv += cells.join(',') + "\r\n";
+    const QString setColumn = QStringLiteral("Набір");
+    QByteArray csv = ResultsCsvHeader(named ? &setColumn : nullptr);
     for (const SetSummary &s : sets)
-        for (const PupilExercise &p : s.summary) {
-            const auto change = p.change();
-            cells = {field(p.login),
-                     field(p.fullName),
-                     QByteArray::number(p.exercise),
-                     field(ExerciseName(p.exercise)),
-                     QByteArray::number(p.runs),
-                     QByteArray::number(p.completed),
-                     number(p.best).toLatin1(),
-                     number(p.first).toLatin1(),
-                     number(p.latest).toLatin1(),
-                     change ? QByteArray::number(qlonglong(*change)) : QByteArray(),
-                     IsoMoment(p.lastRun).toLatin1()};
-            if (named)
-                cells.prepend(field(s.name));
-            csv += cells.join(',') + "\r\n";
-        }
+        for (const PupilExercise &p : s.summary)
+            csv += ResultsCsvRow(p, named ? &s.name : nullptr);
     return csv;
 }
 
@@ -178,15 +139,8 @@ ExitStatus printSummary(const SetSummary &s, const QStringList &selection) {
     } else {
         std::vector<QStringList> rows;
         for (const PupilExercise &p : s.summary)
-            rows.push_back({pupilText(p), QString::number(p.exercise), QString::number(p.runs),
-                            QString::number(p.completed), shown(p.best), shown(p.latest),
-                            p.changeText(),
-                            p.lastRun.toString(QStringLiteral("yyyy-MM-dd HH:mm"))});
-        printTable({QStringLiteral("Учень"), QStringLiteral("Вправа"), QStringLiteral("Спроб"),
-                    QStringLiteral("Завершено"), QStringLiteral("Найкращий"),
-                    QStringLiteral("Останній"), QStringLiteral("Зміна"),
-                    QStringLiteral("Остання спроба")},
-                   rows, {false, true, true, true, true, true, true, false});
+            rows.push_back(ResultsCells(p));
+        printTable(ResultsHeader(), rows);
     }
     return reading.skippedLines.empty() && reading.error.isEmpty() ? Good : Findings;
 }

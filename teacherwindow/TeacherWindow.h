@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 class ExercisePage;
+class ResultsTab;
 class QTabWidget;
 
 class TeacherWindow : public QMainWindow {
@@ -12,8 +13,10 @@ public:
     explicit TeacherWindow(QWidget *parent = nullptr);
 
     ExercisePage *exercises() const { return exercises_; }
+    ResultsTab *results() const { return results_; }
 
 private:
     QTabWidget *tabs_ = nullptr;
     ExercisePage *exercises_ = nullptr;
+    ResultsTab *results_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """End-to-end scenarios of the teachers' window, lorvin-teacher, beside the trainer it publishes
-for: a teacher's text becomes an exercise in the class folder, which a pupil's trainer then runs.
+for: a teacher's text becomes an exercise in the class folder, which a pupil's trainer then runs;
+the class's journal read as a table, saved for a spreadsheet and as PDF.
 
     teacher.py --program PATH [--artifacts DIR] SCENARIO...
     teacher.py --list
@@ -9,7 +10,9 @@ PATH is the trainer; the teachers' window lies beside it, as installed. Same com
 exit codes as scenarios.py, whose session runner this uses.
 """
 
+import csv
 import os
+import shutil
 import subprocess
 import sys
 
@@ -19,6 +22,16 @@ from harness import check, check_equal, parse_results, stop_process, wait_until
 from scenarios import choose_and_start, name_dialog_enter, scenario
 
 CAPTION = "LORVIN — учителю"
+# The class records' journal: four pupils' rows, a torn one among them.
+JOURNAL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "teacher", "fixtures",
+                       "journal.csv")
+# Its rows in the results table, as the teachers' command prints them.
+JOURNAL_ROWS = [
+    ("ivan", "3", "1", "0", "—", "—", "—", "2026-09-06 11:00"),
+    ("Олена Коваль (olena)", "1", "3", "2", "250", "250", "-50 (краще)", "2026-09-03 08:30"),
+    ("Олена Коваль (olena)", "2", "1", "1", "400", "400", "—", "2026-09-03 09:00"),
+    ("Петро Бондар (petro)", "1", "2", "2", "320", "350", "+30 (гірше)", "2026-09-05 10:00"),
+]
 
 
 class Teacher:
@@ -113,6 +126,29 @@ class Teacher:
         self.focus(button)
         self.session.key("space")
 
+    def save_as(self, button_name, path):
+        """Clicks a button that asks where to save, and names the file in the dialog by keyboard,
+        as a teacher types it; waits for the file."""
+        button = self.find("PUSH_BUTTON", button_name)
+        wait_until(lambda: self.screen.enabled(button), f"the button {button_name!r} enabled")
+        self.click(button)
+        Role = self.session.Atspi.Role
+        dialog = wait_until(lambda: next((w for w in self.screen.windows() if w is not None
+                                          and w.get_role() == Role.DIALOG
+                                          and self.screen.showing(w)), None),
+                            f"the file dialog of {button_name!r}")
+        field = wait_until(lambda: next((n for n in self.screen.find_all(Role.TEXT, dialog)
+                                         if self.screen.focused(n)), None),
+                           "the focus in the file dialog's name")
+        self.session.key("ctrl+a")
+        self.session.type_text(path)
+        wait_until(lambda: self.screen.text(field) == path, f"{path!r} typed in the dialog")
+        self.session.key("Return")
+        wait_until(lambda: os.path.isfile(path), f"{path} written")
+        wait_until(lambda: not self.screen.showing(dialog), "the file dialog to close")
+        with open(path, "rb") as f:
+            return f.read()
+
     def message_box(self):
         """The message box on screen: its text; answered with Enter (its default button)."""
         Role = self.session.Atspi.Role
@@ -188,6 +224,50 @@ def publish_exercise(session):
     pupil.wait_hidden("Edit1", "Edit2")
     check_equal(pupil.percent(), 100, "gauge at the end")
     check_equal(parse_results(pupil.file("res3.dat"))[0][0], "Оля", "the pupil's entry")
+
+
+@scenario
+def results_table(session):
+    """After the lesson the teacher reads the class's journal as a table per pupil and exercise,
+    saves it for a spreadsheet and as PDF; both read back hold the table's rows."""
+    folder = os.path.join(session.root, "class")
+    os.makedirs(folder)
+    shutil.copy(JOURNAL, os.path.join(folder, "journal.csv"))
+    teacher = Teacher(session, class_settings(session, folder))
+    field = teacher.find("TEXT", "Текст вправи")
+    teacher.click(field)
+    wait_until(lambda: teacher.screen.focused(field), "the focus in the exercise's text")
+    session.key("ctrl+Tab")
+    table = teacher.find("TABLE", "Результати учнів")
+    wait_until(lambda: teacher.screen.showing(table), "the results tab shown")
+    wait_until(lambda: teacher.screen.rows(table) == JOURNAL_ROWS,
+               f"the journal's rows in the table: {JOURNAL_ROWS}")
+    check_equal(teacher.screen.column_header(table, 6), "Зміна", "the change's column")
+
+    data = teacher.save_as("Зберегти для електронної таблиці…",
+                           os.path.join(session.root, "results.csv"))
+    rows = list(csv.reader(data.decode("utf-8").splitlines()))
+    check_equal(rows[0][:6], ["Логін", "Повне ім'я", "Вправа", "Назва вправи", "Спроб",
+                              "Завершено"], "the CSV's header")
+    check_equal([r[:10] for r in rows[1:]],
+                [["ivan", "", "3", "Замінити неправильний", "1", "0", "", "", "", ""],
+                 ["olena", "Олена Коваль", "1", "Вилучити зайвий", "3", "2", "250", "300", "250",
+                  "-50"],
+                 ["olena", "Олена Коваль", "2", "Вставити пропущений", "1", "1", "400", "400",
+                  "400", ""],
+                 ["petro", "Петро Бондар", "1", "Вилучити зайвий", "2", "2", "320", "320", "350",
+                  "30"]], "the CSV's rows")
+
+    pdftotext = shutil.which("pdftotext")
+    check(pdftotext is not None, "pdftotext is missing (scripts/install-deps.sh --with-tests)")
+    pdf = os.path.join(session.root, "results.pdf")
+    check(teacher.save_as("Зберегти як PDF…", pdf).startswith(b"%PDF-"), "a PDF file")
+    text = subprocess.run([pdftotext, "-layout", pdf, "-"], capture_output=True, check=True,
+                          timeout=60).stdout.decode("utf-8")
+    for words in ["Результати учнів", "Олена Коваль (olena)", "Петро Бондар (petro)",
+                  "-50 (краще)", "+30 (гірше)", "2026-09-06 11:00"]:
+        check(words in text, f"{words!r} in the PDF's text: {text}")
+    teacher.close()
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include "ExercisePage.h"
 #include "FileFaults.h"
 #include "Files.h"
+#include "MessageBoxes.h"
 #include "PairModel.h"
 
 #include <QApplication>
@@ -30,23 +31,6 @@ void writeFile(const QString &name, const QByteArray &bytes) {
     QFile file(name);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// Answers the message boxes that `act` brings up, each with its default button, and returns
-// their texts.
-QStringList answering(const std::function<void()> &act) {
-    QStringList texts;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            texts << box->text();
-            box->defaultButton() ? box->defaultButton()->click() : box->accept();
-        }
-    });
-    timer.start();
-    act();
-    return texts;
 }
 
 // Types or pastes a text into the page: pairs already, or a correct text to make faults in.

@@ -1,0 +1,61 @@
+// The results tab: the class journal of the folder in use, a row per pupil and exercise as the
+// teachers' command shows it, filtered by dates, one pupil's scores over time as a chart;
+// exported for a spreadsheet, printed or saved as PDF, and a new term begun.
+#pragma once
+
+#include "Journal.h"
+#include "JournalSummary.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QDateEdit;
+class QIODevice;
+class QLabel;
+class QPagedPaintDevice;
+class QTableWidget;
+class ScoreChart;
+
+class ResultsTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit ResultsTab(QWidget *parent = nullptr);
+
+    // Reads the journal of the folder in use again.
+    void reload();
+    // Whether the journal has been read since the tab was made.
+    bool loaded() const { return loaded_; }
+    // The table's rows as shown, the cells joined by '|'.
+    QStringList shownRows() const;
+
+public slots:
+    void exportCsv();
+    void exportCsvTo(const QString &fileName);
+    void print();
+    void savePdf();
+    void savePdfTo(const QString &fileName);
+    void newTerm();
+
+private:
+    void summarize();
+    void showChart();
+    void render(QPagedPaintDevice &device) const;
+    QString filterText() const;
+    QString askName(const QString &title, const QString &name, const QString &kind);
+    // Writes a file whole or not at all; a failure is said, naming the file.
+    void writeOrSay(const QString &fileName, const std::function<bool(QIODevice &)> &write);
+
+    bool loaded_ = false;
+    QString folder_;
+    JournalReading reading_;
+    std::vector<PupilExercise> summary_;
+    QLabel *state_ = nullptr;
+    QCheckBox *fromOn_ = nullptr;
+    QCheckBox *toOn_ = nullptr;
+    QDateEdit *from_ = nullptr;
+    QDateEdit *to_ = nullptr;
+    QTableWidget *table_ = nullptr;
+    ScoreChart *chart_ = nullptr;
+};

@@ -1,0 +1,138 @@
+// The results tab over the class records' fixture journal, headless: the date filter, a new term
+// asked first, and an export that cannot be written.
+#include "MessageBoxes.h"
+#include "ResultsTab.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray fixture() {
+    QFile file(QStringLiteral(LORVIN_JOURNAL_FIXTURE));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QCheckBox *box(ResultsTab &tab, const QString &text) {
+    for (QCheckBox *b : tab.findChildren<QCheckBox *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+QDateEdit *dateEdit(ResultsTab &tab, const QString &name) {
+    for (QDateEdit *d : tab.findChildren<QDateEdit *>())
+        if (d->accessibleName() == name)
+            return d;
+    return nullptr;
+}
+
+} // namespace
+
+class TestResultsTab : public QObject {
+    Q_OBJECT
+    QTemporaryDir home_;
+    QString room_;
+
+private slots:
+    void initTestCase() {
+        qputenv("HOME", QFile::encodeName(home_.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.filePath(QStringLiteral("config"))));
+        const QString etc = home_.filePath(QStringLiteral("etc"));
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(etc));
+        room_ = home_.filePath(QStringLiteral("room"));
+        QVERIFY(QDir().mkpath(etc + QStringLiteral("/lorvin")));
+        QVERIFY(QDir().mkpath(room_));
+        QFile conf(etc + QStringLiteral("/lorvin/lorvin.conf"));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[class]\nfolder=\"" + QFile::encodeName(room_) + "\"\n");
+    }
+
+    void init() {
+        QFile journal(room_ + QStringLiteral("/journal.csv"));
+        QVERIFY(journal.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(journal.write(fixture()) > 0);
+    }
+
+    void dates_data() {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("all")
+            << QDate() << QDate()
+            << QStringList{"ivan|3|1|0|—|—|—|2026-09-06 11:00",
+                           "Олена Коваль (olena)|1|3|2|250|250|-50 (краще)|2026-09-03 08:30",
+                           "Олена Коваль (olena)|2|1|1|400|400|—|2026-09-03 09:00",
+                           "Петро Бондар (petro)|1|2|2|320|350|+30 (гірше)|2026-09-05 10:00"};
+        // Both days included.
+        QTest::newRow("3 to 4 September")
+            << QDate(2026, 9, 3) << QDate(2026, 9, 4)
+            << QStringList{"Олена Коваль (olena)|1|1|1|250|250|—|2026-09-03 08:30",
+                           "Олена Коваль (olena)|2|1|1|400|400|—|2026-09-03 09:00",
+                           "Петро Бондар (petro)|1|1|1|320|320|—|2026-09-04 10:00"};
+        QTest::newRow("from 6 September")
+            << QDate(2026, 9, 6) << QDate() << QStringList{"ivan|3|1|0|—|—|—|2026-09-06 11:00"};
+        QTest::newRow("before any run") << QDate() << QDate(2026, 8, 31) << QStringList{};
+    }
+    void dates() {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        ResultsTab tab;
+        tab.reload();
+        if (from.isValid()) {
+            dateEdit(tab, QStringLiteral("Від дати"))->setDate(from);
+            box(tab, QStringLiteral("В&ід"))->setChecked(true);
+        }
+        if (to.isValid()) {
+            dateEdit(tab, QStringLiteral("До дати"))->setDate(to);
+            box(tab, QStringLiteral("Д&о"))->setChecked(true);
+        }
+        QTEST(tab.shownRows(), "rows");
+    }
+
+    // Nothing moves until the teacher says yes; then the table and the journal go to the archive.
+    void newTerm() {
+        QFile table(room_ + QStringLiteral("/res1.dat"));
+        QVERIFY(table.open(QIODevice::WriteOnly));
+        table.write("Оля\r\n250\r\n");
+        table.close();
+        ResultsTab tab;
+        tab.reload();
+        QStringList said = answering([&] { tab.newTerm(); }, QMessageBox::No);
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].contains(room_), qPrintable(said[0]));
+        QVERIFY(QFile::exists(room_ + QStringLiteral("/res1.dat")));
+        QCOMPARE(tab.shownRows().size(), 4);
+
+        said = answering([&] { tab.newTerm(); }, QMessageBox::Yes);
+        const QString archive =
+            room_ + QStringLiteral("/archive/") + QDate::currentDate().toString(Qt::ISODate);
+        QCOMPARE(said.size(), 2);
+        QVERIFY2(said[1].contains(archive) && said[1].contains(QStringLiteral("res1.dat")),
+                 qPrintable(said[1]));
+        QCOMPARE(QDir(archive).entryList(QDir::Files), (QStringList{"journal.csv", "res1.dat"}));
+        QVERIFY(!QFile::exists(room_ + QStringLiteral("/res1.dat")));
+        QCOMPARE(tab.shownRows(), QStringList{});
+    }
+
+    // A folder that is not there: the message names the file and says what to do.
+    void exportFails() {
+        ResultsTab tab;
+        tab.reload();
+        const QString name = home_.filePath(QStringLiteral("немає/результати.csv"));
+        const QStringList said = answering([&] { tab.exportCsvTo(name); });
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].startsWith(QStringLiteral("Не вдалося записати «%1»: ").arg(name)) &&
+                     said[0].endsWith(QStringLiteral("Виберіть іншу теку чи ім'я й збережіть ще "
+                                                     "раз.")),
+                 qPrintable(said[0]));
+        QVERIFY(!QFileInfo::exists(home_.filePath(QStringLiteral("немає"))));
+    }
+};
+
+QTEST_MAIN(TestResultsTab)
+#include "test_resultstab.moc"
