@@ -2,11 +2,13 @@
 
 #include "ErrorText.h"
 #include "Journal.h"
+#include "ReShow.h"
 #include "SharedFile.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -109,4 +111,15 @@ TermArchive ArchiveTerm(const QString &folder, const QDate &day, int exercise) {
         result.moved << name;
     }
     return result;
+}
+
+bool TableHoldsResults(const QString &folder, int exercise) {
+    const QString here = QDir::currentPath();
+    if (!QDir::setCurrent(folder))
+        return false;
+    TResults table;
+    LoadResults(table, QString::number(exercise));
+    QDir::setCurrent(here);
+    const TElemRes unused{QStringLiteral("Ніякий"), 99999};
+    return std::any_of(table.begin(), table.end(), [&](const TElemRes &e) { return e != unused; });
 }

@@ -22,3 +22,8 @@ struct TermArchive {
 // move, so no trainer saves into a file as it goes. The archive's folders get the class
 // folder's access: the group's too in a setgid folder, nobody else's.
 TermArchive ArchiveTerm(const QString &folder, const QDate &day, int exercise = 0);
+
+// Whether the exercise's table in `folder` holds a result, an entry other than the default one:
+// scores made on the exercise's old text, which a new text would leave standing. The table is
+// read as the trainer reads it, by its plain name in its folder.
+bool TableHoldsResults(const QString &folder, int exercise);

@@ -6,7 +6,6 @@
 // anywhere, needs no display, and has exit codes of its own. What it does is the teacher
 // library's; here are only its options and its output.
 #include "Console.h"
-#include "ReShow.h"
 #include "Results.h"
 #include "SystemTools.h"
 #include "TaskCheck.h"
@@ -17,6 +16,7 @@
 #include "BoundedRead.h"
 #include "ErrorText.h"
 #include "ExerciseSets.h"
+#include "TermArchive.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,15 +62,7 @@ void offerNewTable(const QString &written) {
         return;
     const QString kind = match.captured(1);
     const QString folder = info.absolutePath();
-    const QString here = QDir::currentPath();
-    TResults table;
-    // The results file is read by its plain name in its own folder, as the trainer reads it.
-    if (!QDir::setCurrent(folder))
-        return;
-    LoadResults(table, kind);
-    QDir::setCurrent(here);
-    const TElemRes unused{QStringLiteral("Ніякий"), 99999};
-    if (std::all_of(table.begin(), table.end(), [&](const TElemRes &e) { return e == unused; }))
+    if (!TableHoldsResults(folder, kind.toInt()))
         return;
     out(QString());
     out(QStringLiteral("У таблиці res%1.dat уже є результати попереднього тексту вправи %1. "

@@ -5,6 +5,7 @@
 #include "SystemTools.h"
 #include "TaskText.h"
 #include "TaskWords.h"
+#include "TermArchive.h"
 #include "Workplace.h"
 
 #include <QComboBox>
@@ -138,14 +139,9 @@ ExercisePage::ExercisePage(QWidget *parent) : QWidget(parent) {
     try_->setToolTip(QStringLiteral("Запустити тренажер лише з цією вправою, в окремій теці: "
                                     "результати спроби ніде не збережуться."));
     save_ = new QPushButton;
-    // TODO: start a new table of the exercise with the journal's archive, once the library has
-    // it; until then the button stays disabled.
-    newTable_ = new QPushButton(QStringLiteral("Почати нову &таблицю…"));
-    newTable_->setEnabled(false);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(try_);
     buttons->addWidget(save_);
-    buttons->addWidget(newTable_);
     buttons->addStretch();
 
     auto *left = new QWidget;
@@ -366,9 +362,39 @@ void ExercisePage::save() {
                                   .arg(name, error, place.folder));
         return;
     }
-    QMessageBox::information(this, Title,
-                             QStringLiteral("Вправу %1 збережено: «%2». Учні отримають її, коли "
-                                            "наступного разу виберуть цю вправу.")
-                                 .arg(kind())
-                                 .arg(name));
+    const QString saved = QStringLiteral("Вправу %1 збережено: «%2». Учні отримають її, коли "
+                                         "наступного разу виберуть цю вправу.")
+                              .arg(kind())
+                              .arg(name);
+    // Scores made on the old text would stay in the new exercise's table.
+    if (!TableHoldsResults(place.folder, kind())) {
+        QMessageBox::information(this, Title, saved);
+        return;
+    }
+    const QString table = QDir(place.folder).filePath(QStringLiteral("res%1.dat").arg(kind()));
+    const auto answer = QMessageBox::question(
+        this, Title,
+        saved + QStringLiteral("\n\nУ таблиці результатів цієї вправи («%1») — результати, "
+                               "здобуті на попередньому тексті. Почати нову таблицю? Стару буде "
+                               "перенесено до архіву в цій теці, нічого не буде вилучено.")
+                    .arg(table),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    const TermArchive done = ArchiveTerm(place.folder, QDate::currentDate(), kind());
+    if (!done.error.isEmpty())
+        QMessageBox::critical(this, Title,
+                              QStringLiteral("Нову таблицю не почато: %1. Таблиця «%2» лишилася, "
+                                             "якою була; перевірте, чи можна записувати в теку "
+                                             "«%3», і спробуйте ще раз.")
+                                  .arg(done.error, table, place.folder));
+    else if (!done.left.isEmpty())
+        QMessageBox::warning(this, Title,
+                             QStringLiteral("Нову таблицю не почато: «%1» — не звичайний файл "
+                                            "(може, посилання), його залишено на місці.")
+                                 .arg(table));
+    else
+        QMessageBox::information(this, Title,
+                                 QStringLiteral("Нову таблицю почато. Стара — у теці «%1».")
+                                     .arg(QDir(place.folder).filePath(done.archive)));
 }

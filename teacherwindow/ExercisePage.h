@@ -51,7 +51,6 @@ private:
     QLabel *summary_ = nullptr;
     QPushButton *try_ = nullptr;
     QPushButton *save_ = nullptr;
-    QPushButton *newTable_ = nullptr;
     QTimer *pause_ = nullptr;
     std::unique_ptr<SystemTools> tools_;
     Draft draft_;

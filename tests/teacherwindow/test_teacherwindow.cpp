@@ -156,6 +156,49 @@ private slots:
         QVERIFY(QFile::remove(home_.filePath(QStringLiteral("etc/lorvin/lorvin.conf"))));
     }
 
+    // A new text for an exercise whose table holds results offers a new table, and starts one
+    // only when the teacher says yes; the old table goes to the archive.
+    void newTableOffer_data() {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<bool>("archived");
+        QTest::newRow("no table") << QByteArray() << QMessageBox::Yes << false << false;
+        QTest::newRow("defaults only")
+            << ResultsFile(Defaults(10)) << QMessageBox::Yes << false << false;
+        QTest::newRow("results, kept")
+            << ResultsFile({"Оля|250"}) << QMessageBox::No << true << false;
+        QTest::newRow("results, new table")
+            << ResultsFile({"Оля|250"}) << QMessageBox::Yes << true << true;
+    }
+    void newTableOffer() {
+        QFETCH(QByteArray, table);
+        QFETCH(QMessageBox::StandardButton, answer);
+        QTemporaryDir room;
+        writeFile(home_.filePath(QStringLiteral("etc/lorvin/lorvin.conf")),
+                  "[class]\nfolder=" + QFile::encodeName(room.path()) + "\n");
+        const QString res = room.filePath(QStringLiteral("res1.dat"));
+        if (!table.isEmpty())
+            writeFile(res, table);
+        ExercisePage page;
+        enter(page, QStringLiteral("Кіт\nКит\n"));
+        const QStringList said = answering([&] { page.save(); }, answer);
+        QFETCH(bool, offered);
+        QFETCH(bool, archived);
+        QCOMPARE(said.size(), archived ? 2 : 1);
+        QVERIFY2(said[0].startsWith(QStringLiteral("Вправу 1 збережено")), qPrintable(said[0]));
+        QCOMPARE(said[0].contains(QStringLiteral("Почати нову таблицю?")), offered);
+        const QString archive =
+            room.filePath(QStringLiteral("archive/") + QDate::currentDate().toString(Qt::ISODate));
+        const QString old = archive + QStringLiteral("/res1.dat");
+        QCOMPARE(readAll(old), archived ? table : QByteArray("(missing)"));
+        QCOMPARE(readAll(res), archived || table.isEmpty() ? QByteArray("(missing)") : table);
+        if (archived)
+            QCOMPARE(said[1],
+                     QStringLiteral("Нову таблицю почато. Стара — у теці «%1».").arg(archive));
+        QVERIFY(QFile::remove(home_.filePath(QStringLiteral("etc/lorvin/lorvin.conf"))));
+    }
+
     // A failed save says which file and what to do, and leaves nothing half-written.
     void saveFails_data() {
         QTest::addColumn<QString>("fault");
