@@ -1,25 +1,176 @@
-// The samples in the user's own folder, with things other than files at the names the launcher
-// reads and writes there: nothing makes it wait, nothing is written through a link, and the
-// message says which file to remove.
+// The samples in the user's own folder: which are copied, which follow a changed sample, which
+// are the user's and kept, and what the manifest records of each; and with things other than files
+// at the names the launcher reads and writes there: nothing makes it wait, nothing is written
+// through a link, and the message says which file to remove.
+#include "Failure.h"
 #include "Fakes.h"
 #include "Forked.h"
 #include "Samples.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+using launcher::Failure;
+using launcher::ManifestName;
 using launcher::updateSamples;
+
+namespace {
+
+const QByteArray Old = "Old\r\nOdl\r\n";
+const QByteArray New = "New\r\nNwe\r\n";
+const QByteArray Mine = "Mine\r\nMien\r\n";
+// sha256sum of each sample.
+const QByteArray OldSum = "133b5e32248a0185c435683de211e579e802a2631390cbfe5fd6826567da68aa";
+const QByteArray NewSum = "17a427ac4c4a4cf51ace4e09eb25196320f0a094015a0d36460aec299a367242";
+
+QByteArray line(const QByteArray &sum) {
+    return sum + "  correct1.txt\n";
+}
+
+// The file's bytes, or a null array when it cannot be read.
+QByteArray contents(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
 
 class TestSamples : public QObject {
     Q_OBJECT
 private slots:
+    void rules_data();
+    void rules();
+    void failure();
     void plantedFiles_data();
     void plantedFiles();
 };
+
+void TestSamples::rules_data() {
+    QTest::addColumn<QString>("kind");        // what the user's correct1.txt is
+    QTest::addColumn<QByteArray>("copy");     // its bytes, or those of the file it links to
+    QTest::addColumn<QByteArray>("manifest"); // null: no manifest yet
+    QTest::addColumn<QByteArray>("sample");   // null: no such sample installed
+    QTest::addColumn<QByteArray>("after");    // correct1.txt's bytes (or its target's) then
+    QTest::addColumn<QByteArray>("recorded"); // the manifest then; null: none
+
+    const QByteArray none;
+    QTest::newRow("first start: copied") << "none" << none << none << New << New << line(NewSum);
+    QTest::newRow("a copy the user has not changed follows the sample")
+        << "file" << Old << line(OldSum) << New << New << line(NewSum);
+    QTest::newRow("a copy the user has not changed, the sample the same")
+        << "file" << Old << line(OldSum) << Old << Old << line(OldSum);
+    QTest::newRow("a copy the user changed is kept")
+        << "file" << Mine << line(OldSum) << New << Mine << line(OldSum);
+    QTest::newRow("the user made it the new sample: still the user's")
+        << "file" << New << line(OldSum) << New << New << line(OldSum);
+    QTest::newRow("removed by the user: copied again")
+        << "none" << none << line(OldSum) << New << New << line(NewSum);
+    QTest::newRow("empty now, recorded with bytes: the user's")
+        << "file" << QByteArray("") << line(OldSum) << New << QByteArray("") << line(OldSum);
+    QTest::newRow("copied before the manifest, still the sample: recorded")
+        << "file" << New << none << New << New << line(NewSum);
+    QTest::newRow("copied before the manifest, not the sample: the user's")
+        << "file" << Old << none << New << Old << none;
+    QTest::newRow("recorded as sha256sum -b writes it, in capitals")
+        << "file" << Old << (OldSum.toUpper() + " *correct1.txt\n") << New << New << line(NewSum);
+    QTest::newRow("lines of the manifest that are no record are dropped")
+        << "file" << Old << ("# notes\n" + line(OldSum) + "deadbeef  correct1.txt\n") << New << New
+        << line(NewSum);
+    QTest::newRow("a link to the recorded bytes is the user's, never followed")
+        << "link" << Old << line(OldSum) << New << Old << line(OldSum);
+    QTest::newRow("a link to nothing is the user's")
+        << "link" << none << none << New << none << none;
+    QTest::newRow("a folder in its place is the user's")
+        << "folder" << none << line(OldSum) << New << none << line(OldSum);
+    QTest::newRow("no sample installed: the copy stays as it is")
+        << "file" << Old << line(OldSum) << none << Old << line(OldSum);
+    QTest::newRow("no sample and no copy: nothing written")
+        << "none" << none << none << none << none << none;
+}
+
+void TestSamples::rules() {
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, copy);
+    QFETCH(QByteArray, manifest);
+    QFETCH(QByteArray, sample);
+    QFETCH(QByteArray, after);
+    QFETCH(QByteArray, recorded);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString samples = dir.filePath(QStringLiteral("samples"));
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    const QString target = dir.filePath(QStringLiteral("elsewhere.txt"));
+    const QString copyPath = folder + QStringLiteral("/correct1.txt");
+    QVERIFY(QDir().mkpath(samples) && QDir().mkpath(folder));
+    if (!sample.isNull())
+        write(samples + QStringLiteral("/correct1.txt"), sample);
+    if (!manifest.isNull())
+        write(folder + u'/' + ManifestName, manifest);
+    if (kind == u"file") {
+        write(copyPath, copy);
+    } else if (kind == u"link") {
+        if (!copy.isNull())
+            write(target, copy);
+        QVERIFY(QFile::link(target, copyPath));
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(copyPath));
+    }
+
+    // A folder as the launcher leaves it has nothing to tell.
+    QCOMPARE(updateSamples(samples, folder), QStringList());
+
+    const QFileInfo info(copyPath);
+    if (kind == u"link") {
+        QVERIFY(info.isSymLink());
+        QCOMPARE(info.symLinkTarget(), target);
+        QCOMPARE(contents(target), after);
+    } else if (kind == u"folder") {
+        QVERIFY(info.isDir());
+    } else {
+        QCOMPARE(contents(copyPath), after);
+    }
+    QCOMPARE(contents(folder + u'/' + ManifestName), recorded);
+    // Only the kinds offered: the other names stay free for the user.
+    QStringList expected{QStringLiteral("correct1.txt")};
+    if (kind == u"none" && after.isNull())
+        expected.clear();
+    if (!recorded.isNull())
+        expected.prepend(ManifestName);
+    QCOMPARE(QDir(folder).entryList(
+                 QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDir::Name),
+             expected);
+}
+
+// A copy that cannot be written is a failure that names the file: the launcher shows it.
+void TestSamples::failure() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString samples = dir.filePath(QStringLiteral("samples"));
+    QVERIFY(QDir().mkpath(samples));
+    write(samples + QStringLiteral("/correct1.txt"), New);
+    const QString folder = dir.filePath(QStringLiteral("gone"));
+    try {
+        updateSamples(samples, folder);
+        QFAIL("no failure");
+    } catch (const Failure &failure) {
+        QCOMPARE(failure.text(), QStringLiteral("Не вдалося записати вправу correct1.txt у «%1/"
+                                                "correct1.txt»: немає такого файлу або каталогу.")
+                                     .arg(folder));
+    }
+}
 
 void TestSamples::plantedFiles_data() {
     QTest::addColumn<QString>("name");
