@@ -8,6 +8,7 @@ int main(int argc, char **argv) {
     platform::catchEndSignals();
     platform::preferX11();
     Application app(argc, argv);
+    platform::keepFixedSizes();
     substituteWindowsFonts();
     TForm1 Form1;
     platform::closeOnEndSignals(&Form1);

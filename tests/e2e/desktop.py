@@ -460,6 +460,8 @@ class WestonSession(harness.Session):
     def _start_xvfb(self):
         super()._start_xvfb()
         self.host = self.xvfb
+        # The X server weston draws its output into, as a window at its top left corner.
+        self.host_display = self.display
         runtime = os.path.join(self.root, "wayland")
         os.mkdir(runtime, 0o700)
         self.wayland_display = os.path.join(runtime, "wayland-0")
@@ -555,6 +557,91 @@ def wayland(session):
 
 
 wayland.session = WestonSession
+
+
+def drawn_box(before, after, width):
+    """The smallest rectangle (left, top, right, bottom; right and bottom outside it) that holds
+    every pixel of `after` that differs from `before`, two screens of `width` pixels a row at
+    3 bytes a pixel; None when none differs."""
+    row = 3 * width
+    rows = [y for y in range(len(after) // row)
+            if before[y * row:(y + 1) * row] != after[y * row:(y + 1) * row]]
+    if not rows:
+        return None
+    left, right = width, 0
+    for y in rows:
+        difference = int.from_bytes(before[y * row:(y + 1) * row], "big") ^ \
+            int.from_bytes(after[y * row:(y + 1) * row], "big")
+        first = (row * 8 - difference.bit_length()) // 8
+        last = row - 1 - ((difference & -difference).bit_length() - 1) // 8
+        left, right = min(left, first // 3), max(right, last // 3 + 1)
+    return left, rows[0], right, rows[-1] + 1
+
+
+@scenario
+def wayland_fixed_size(session):
+    """Natively on Wayland the title bar is Qt's own, with a maximize button whatever the
+    window's flags say, and weston maximizes a window of fixed size all the same: the window
+    keeps its size where it is, and the program goes on."""
+    host = dict(session.env, DISPLAY=session.host_display)
+    width, height = map(int, subprocess.run(
+        ["xdotool", "getdisplaygeometry"], env=host, check=True, capture_output=True, text=True,
+        timeout=harness.STEP_TIMEOUT).stdout.split())
+    # Below weston's panel, whose clock changes.
+    top = 40
+
+    def screen():
+        return subprocess.run(
+            ["import", "-window", "root", "-crop", f"{width}x{height - top}+0+{top}",
+             "-depth", "8", "rgb:-"], env=host, check=True, capture_output=True,
+            timeout=harness.STEP_TIMEOUT).stdout
+
+    def xdotool(*args):
+        subprocess.run(["xdotool", *args], env=host, check=True, timeout=harness.STEP_TIMEOUT)
+
+    # The pointer, which weston draws, out of the way.
+    xdotool("mousemove", "0", str(height - 1))
+    # weston fades its desktop in.
+    shots = [screen()]
+    background = wait_until(lambda: shots.append(screen()) or shots[-2] == shots[-1] and
+                            shots[-1], "weston's desktop drawn")
+    # The protocol's requests in the program's log tell what the title bar asked.
+    p = session.start({"correct1.txt": cp1251_lines("Текст", "Тексп")},
+                      env={"QT_QPA_PLATFORM": "wayland", "WAYLAND_DEBUG": "1"},
+                      audio=False).wait_window(x11=False)
+    seen = []
+
+    def settled():
+        box = drawn_box(background, screen(), width)
+        seen.append(box)
+        return box if box and len(seen) > 1 and seen[-2] == box else None
+
+    def requests(name):
+        with open(p.log_path, errors="replace") as log:
+            return len(re.findall(r"-> xdg_toplevel@\d+\." + name + r"\(\)", log.read()))
+
+    box = wait_until(settled, "the window drawn")
+    left, upper, right, lower = box
+    print(f"the window on weston: {right - left}x{lower - upper} at {left},{upper + top}")
+    for click in range(1, 3):
+        # The title bar's maximize button: 18 pixels, 5 left of the close button, which is 8
+        # from the window's right edge inside its 3-pixel border; the bar is 30 pixels high.
+        xdotool("mousemove", str(right - 3 - 8 - 18 - 5 - 9), str(upper + top + 15),
+                "click", "1")
+        xdotool("mousemove", "0", str(height - 1))
+        wait_until(lambda: check(p.running(), "the program ended") or
+                   requests("unset_maximized") == click,
+                   f"the window to ask back for its normal state ({click})")
+        check_equal(requests("set_maximized"), click, "requests for the maximized state")
+        wait_until(lambda: drawn_box(background, screen(), width) == box,
+                   "the window back at its size and place")
+        stays(lambda: p.running() and drawn_box(background, screen(), width) == box,
+              1.0, "the window kept its size and place")
+    p.stop()
+    check_equal(p.exit_code(), 0, "exit code after SIGTERM")
+
+
+wayland_fixed_size.session = WestonSession
 
 
 if __name__ == "__main__":
