@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -15,10 +16,17 @@ constexpr unsigned char Bom[] = {0xEF, 0xBB, 0xBF};
 
 constexpr std::uint64_t HighBits = 0x8080808080808080;
 
+// Eight bytes, the first in the lowest bits whatever the processor's byte order.
 std::uint64_t word(const unsigned char *p) {
     std::uint64_t w;
     std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big)
+        w = __builtin_bswap64(w);
     return w;
+}
+
+qint64 continuationsIn(std::uint64_t w) {
+    return qint64((((w & ~(w << 1) & HighBits) >> 7) * 0x0101010101010101) >> 56);
 }
 
 // Bytes of the form 10xxxxxx, which continue a UTF-8 character: eight at a time, a byte counting
@@ -26,13 +34,18 @@ std::uint64_t word(const unsigned char *p) {
 qint64 continuationBytes(const char *text, qsizetype n) {
     const auto *p = reinterpret_cast<const unsigned char *>(text);
     qint64 count = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const std::uint64_t w = word(p + i);
-        count += (((w & ~(w << 1) & HighBits) >> 7) * 0x0101010101010101) >> 56;
+    if (n < 8) {
+        for (qsizetype i = 0; i < n; ++i)
+            count += (p[i] & 0xC0) == 0x80;
+        return count;
     }
-    for (; i < n; ++i)
-        count += (p[i] & 0xC0) == 0x80;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8)
+        count += continuationsIn(word(p + i));
+    // The last bytes as the top of the word that ends with them: a loop of up to seven bytes
+    // would mispredict at the end of nearly every line.
+    if (i < n)
+        count += continuationsIn(word(p + n - 8) & (~std::uint64_t(0) << 8 * (8 - (n - i))));
     return count;
 }
 
@@ -109,6 +122,32 @@ std::uint64_t next(std::uint64_t state, unsigned char byte) {
     return Transitions[byte] >> (state & 63);
 }
 
+// The state machine takes about four cycles a byte, one shift after another. Text of ASCII and
+// two-byte characters (Cyrillic, Latin with accents) is checked eight bytes at a time instead:
+// a word passes when it holds no lead of three or four bytes, no C0 or C1, and each continuation
+// byte follows a two-byte lead. Returns the bytes taken, whole words, and stops before the first
+// word that does not pass; `open` tells (in and out) that the byte before is a two-byte lead.
+qsizetype twoByteWords(const unsigned char *p, qsizetype n, bool &open, std::uint64_t &high) {
+    std::uint64_t carry = open ? 0x80 : 0; // the continuation the first byte must be
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t w = word(p + i);
+        const std::uint64_t top = w & HighBits;    // 1xxxxxxx
+        const std::uint64_t lead = top & (w << 1); // 11xxxxxx
+        const std::uint64_t tail = top ^ lead;     // 10xxxxxx
+        // C0 and C1 are the two-byte leads whose bits 4..1 are all zero; any other bit there,
+        // plus 7F, sets bit 7.
+        const std::uint64_t spread = (w & 0x1E1E1E1E1E1E1E1E) + 0x7F7F7F7F7F7F7F7F;
+        const std::uint64_t other = lead & ((w << 2) | ~spread); // 111xxxxx, C0, C1
+        if ((tail ^ ((lead << 8) | carry)) | other)
+            break;
+        high |= top;
+        carry = lead >> 56;
+    }
+    open = carry != 0;
+    return i;
+}
+
 } // namespace
 
 void FirstLines::count(QByteArrayView text, const LineRules &rules, bool utf8) {
@@ -149,13 +188,25 @@ void Utf8Check::feed(QByteArrayView bytes) {
         return;
     }
     std::uint64_t state = state_;
-    unsigned char any = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        any |= p[i];
-        state = next(state, p[i]);
+    std::uint64_t high = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        if (state == Accept || state == Tail1) {
+            bool open = state == Tail1;
+            i += twoByteWords(p + i, n - i, open, high);
+            state = open ? Tail1 : Accept;
+        }
+        // The word the fast loop stopped at, or the last bytes.
+        const qsizetype stop = std::min(n, i + 8);
+        for (; i < stop; ++i) {
+            high |= p[i];
+            state = next(state, p[i]);
+        }
+        state &= 63;
+        if (state == Error)
+            break;
     }
-    state &= 63;
-    multibyte_ = multibyte_ || any >= 0x80;
+    multibyte_ = multibyte_ || (high & HighBits) != 0;
     if (state == Error) {
         // Once more, for where the faulty character began.
         qsizetype begin = -1; // in this piece; -1: in the one before

@@ -227,6 +227,21 @@ void TestTaskFormats::utf8InPieces_data() {
         << QByteArray("ж").repeated(130) + "\x80" + QByteArray("ж").repeated(10) << false << false
         << qint64(260);
     QTest::newRow("cut short at the end") << QByteArray("ab\xE2\x82") << false << true << qint64(4);
+    // Two-byte characters go eight bytes at a time, others through the state machine: runs that
+    // switch from one to the other, and the edges of the two-byte leads.
+    QTest::newRow("apostrophes, dashes and quotes among Cyrillic")
+        << QByteArray("Пʼять — п’ять, «так». ").repeated(12) << true << true << qint64(480);
+    QTest::newRow("C2 80 and DF BF")
+        << QByteArray("жж\xC2\x80ж\xDF\xBFж").repeated(40) << true << true << qint64(480);
+    QTest::newRow("C1 among Cyrillic")
+        << QByteArray("ж").repeated(50) + "\xC1\xBF" + QByteArray("ж").repeated(50) << false
+        << false << qint64(100);
+    QTest::newRow("three-byte lead cut short among Cyrillic")
+        << QByteArray("ж").repeated(50) + "\xE2\x80" + QByteArray("ж").repeated(50) << false
+        << false << qint64(100);
+    QTest::newRow("continuation after ASCII among Cyrillic")
+        << QByteArray("ж").repeated(50) + "a\xB6" + QByteArray("ж").repeated(50) << false << false
+        << qint64(101);
     // Whole, the piece is long enough for a check to be tempted to split it.
     QTest::newRow("fault before the middle of a long piece")
         << QByteArray("ж").repeated(100) + "\xFF" + QByteArray("ж").repeated(400) << false << false
