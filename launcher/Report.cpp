@@ -1,13 +1,16 @@
 #include "Report.h"
 
 #include "ErrorText.h"
+#include "ExerciseSets.h"
 #include "TaskCheck.h"
 #include "TaskWords.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <grp.h>
 #include <sys/stat.h>
@@ -133,7 +136,7 @@ void reportFileSystem(Writer &w, const QString &folder, const QString &mountinfo
 }
 
 void reportClassFolder(Writer &w, const QString &folder, const QString &samples,
-                       const QString &mountinfo) {
+                       const QString &mountinfo, const CanWrite &canWrite) {
     struct stat st {};
     if (::stat(QFile::encodeName(folder).constData(), &st) != 0) {
         w.fault(QStringLiteral("теки %1 немає (%2). Створіть її: sudo mkdir -p %3")
@@ -186,6 +189,25 @@ void reportClassFolder(Writer &w, const QString &folder, const QString &samples,
                         .arg(quoted(name), octal(fs.st_mode), shellWord(path)));
     }
 
+    const QStringList sets = ExerciseSets::namesIn(folder);
+    for (const QString &set : sets) {
+        const QString path = folder + u'/' + set;
+        QStringList kinds;
+        for (int kind = 1; kind <= 4; ++kind)
+            if (QFileInfo::exists(path + QStringLiteral("/correct%1.txt").arg(kind)))
+                kinds.push_back(QString::number(kind));
+        w.say(QStringLiteral("  Набір %1: вправи %2; %3")
+                  .arg(quoted(set), kinds.join(QStringLiteral(", ")),
+                       canWrite(path)
+                           ? QStringLiteral("цей користувач може записувати в нього.")
+                           : QStringLiteral("цей користувач не може записувати в нього, тож "
+                                            "набору йому не видно.")));
+    }
+    // A class whose exercises are all in sets has none of its own to miss.
+    if (!sets.isEmpty() && !ExerciseSets::holdsTasks(folder)) {
+        reportFileSystem(w, folder, mountinfo);
+        return;
+    }
     w.say(QStringLiteral("Вправи:"));
     for (int kind = 1; kind <= 4; ++kind) {
         const QString name = QStringLiteral("correct%1.txt").arg(kind);
@@ -204,6 +226,52 @@ void reportClassFolder(Writer &w, const QString &folder, const QString &samples,
             QStringLiteral("%1: %2").arg(name, checkWords(check, false).join(QStringLiteral(" "))));
     }
     reportFileSystem(w, folder, mountinfo);
+}
+
+// Each class of a folder of classes: those this account may write in full, as a class folder, and
+// the others in a line, as the launcher offers them no more than that.
+void reportClasses(Writer &w, const ClassSetting &setting, const QString &samples,
+                   const QString &mountinfo, const CanWrite &canWrite) {
+    const QString &top = setting.classes;
+    w.say(QStringLiteral("Тека класів: %1 (з %2, рядок %3).")
+              .arg(quoted(top), setting.file)
+              .arg(setting.line));
+    const QFileInfo info(top);
+    if (!info.isDir() || !info.isReadable()) {
+        w.fault(QStringLiteral("теки класів %1 немає або її не можна прочитати. Створіть її: "
+                               "sudo install -d -m 755 %2")
+                    .arg(quoted(top), shellWord(top)));
+        return;
+    }
+    QStringList names = QDir(top).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QCollator order = ExerciseSets::ukrainianOrder();
+    std::sort(names.begin(), names.end(),
+              [&](const QString &a, const QString &b) { return order.compare(a, b) < 0; });
+    int open = 0;
+    for (const QString &name : std::as_const(names)) {
+        const QString path = top + u'/' + name;
+        w.say(QStringLiteral("Клас %1: %2").arg(quoted(name), path));
+        if (canWrite(path)) {
+            ++open;
+            reportClassFolder(w, path, samples, mountinfo, canWrite);
+            continue;
+        }
+        struct stat st {};
+        const bool seen = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+        w.say(QStringLiteral("  %1цей користувач не може записувати в теку, тож цього класу йому "
+                             "не запропонують.")
+                  .arg(seen ? QStringLiteral("група %1, права %2; ")
+                                  .arg(groupName(st.st_gid), octal(st.st_mode))
+                            : QString()));
+    }
+    if (names.isEmpty())
+        w.fault(QStringLiteral("у теці класів %1 немає жодного класу. Створіть клас: sudo "
+                               "install -d -g ГРУПА -m 2770 %2")
+                    .arg(quoted(top), shellWord(top + QStringLiteral("/5-А"))));
+    else if (open == 0 && setting.folder.isEmpty())
+        w.fault(QStringLiteral("цей користувач не може записувати в жоден клас, тож тренажер не "
+                               "запуститься. Додайте його до групи його класу: sudo usermod -a "
+                               "-G ГРУПА ІМ'Я (діє з наступного входу)"));
 }
 
 } // namespace
@@ -229,7 +297,8 @@ Mount mountOf(const QString &path, const QString &mountinfo) {
     return best;
 }
 
-SetupReport setupReport(const Environment &env, const QString &samples, const QString &mountinfo) {
+SetupReport setupReport(const Environment &env, const QString &samples, const QString &mountinfo,
+                        const CanWrite &canWrite) {
     Writer w;
     const Settings settings = readSettings(settingsFiles(env));
     reportSettings(w, settings);
@@ -241,7 +310,7 @@ SetupReport setupReport(const Environment &env, const QString &samples, const QS
                       .arg(sound->line)
                 : QStringLiteral("Звук: є (типово)."));
     const ClassSetting setting = classSetting(settings);
-    if (setting.folder.isEmpty()) {
+    if (setting.folder.isEmpty() && setting.classes.isEmpty()) {
         w.say(setting.file.isEmpty()
                   ? QStringLiteral("Тека: власна тека користувача (налаштування не називають теки "
                                    "класу).")
@@ -270,10 +339,14 @@ SetupReport setupReport(const Environment &env, const QString &samples, const QS
         if (!base.isEmpty())
             reportFileSystem(w, QFileInfo(folder).isDir() ? folder : base, mountinfo);
     } else {
-        w.say(QStringLiteral("Тека: тека класу %1 (з %2, рядок %3).")
-                  .arg(quoted(setting.folder), setting.file)
-                  .arg(setting.line));
-        reportClassFolder(w, setting.folder, samples, mountinfo);
+        if (!setting.folder.isEmpty()) {
+            w.say(QStringLiteral("Тека: тека класу %1 (з %2, рядок %3).")
+                      .arg(quoted(setting.folder), setting.file)
+                      .arg(setting.line));
+            reportClassFolder(w, setting.folder, samples, mountinfo, canWrite);
+        }
+        if (!setting.classes.isEmpty())
+            reportClasses(w, setting, samples, mountinfo, canWrite);
     }
     w.say(w.report.faults == 0 ? QStringLiteral("Усе гаразд.")
                                : QStringLiteral("Є що виправити: %1.").arg(w.report.faults));

@@ -8,7 +8,8 @@
 // shown in a box once, before the trainer starts all the same. Where a folder of classes or sets
 // of exercises leave a choice, a window asks (Choice.h); giving it up ends the launcher with
 // status 1, without a box. With --report it starts nothing and prints the set-up as this
-// account finds it (Report.h).
+// account finds it (Report.h); with --open-folder it opens the folder a start would run in in the
+// file manager (Start.h).
 #include "Choice.h"
 #include "ChoiceWindow.h"
 #include "ErrorText.h"
@@ -16,13 +17,16 @@
 #include "Places.h"
 #include "Report.h"
 #include "Samples.h"
+#include "Start.h"
 #include "Ukrainian.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstdio>
@@ -106,40 +110,75 @@ void note(const QString &text) {
     std::fprintf(stderr, "lorvin-launcher: %s\n", text.toLocal8Bit().constData());
 }
 
-// The folder the trainer starts in, asked in the launcher's window where the choice is not
-// clear, and kept for the next choice; empty when the user gave it up.
-QString chooseFolder(const launcher::ClassSetting &setting, const QString &classFolder,
-                     const launcher::Environment &env, int &argc, char **argv) {
-    using launcher::Step;
-    const QString remembered = launcher::lastChoiceFile(env);
-    launcher::LastChoice last = launcher::readLastChoice(remembered);
-    const launcher::Choice choice(classFolder, setting.classes, last, launcher::userCanWrite,
-                                  setting.file);
-    const Step step = choice.first();
-    QString folder = step.folder;
-    QString chosenClass = choice.classes().front().path;
-    if (step.kind != Step::Start) {
-        if (!haveDesktop())
-            throw Failure(QStringLiteral("Треба обрати клас або вправи, але немає стільниці, щоб "
-                                         "показати вікно вибору."));
-        nameApplication();
-        QApplication app(argc, argv);
-        speakUkrainian(app);
-        launcher::ChoiceWindow window(choice, step);
-        if (window.exec() != QDialog::Accepted) {
-            note(QStringLiteral("вибір скасовано, тренажер не запущено."));
-            return QString();
-        }
-        folder = window.folder();
-        chosenClass = window.classFolder();
-    }
-    last.started(chosenClass, folder, QDateTime::currentDateTimeUtc());
-    if (!launcher::writeLastChoice(remembered, last)) {
+// The class and set chosen in the launcher's window; false when the user gave the choice up.
+bool askPlace(const launcher::Choice &choice, const launcher::Step &step, QString &folder,
+              QString &classFolder, int &argc, char **argv) {
+    if (!haveDesktop())
+        throw Failure(QStringLiteral("Треба обрати клас або вправи, але немає стільниці, щоб "
+                                     "показати вікно вибору."));
+    nameApplication();
+    QApplication app(argc, argv);
+    speakUkrainian(app);
+    launcher::ChoiceWindow window(choice, step);
+    if (window.exec() != QDialog::Accepted)
+        return false;
+    folder = window.folder();
+    classFolder = window.classFolder();
+    return true;
+}
+
+// The folder a start runs in, asked in the launcher's window where the choice is not clear;
+// empty when the user gave it up.
+launcher::StartFolder findFolder(const launcher::ClassSetting &setting,
+                                 const launcher::Environment &env, const QString &samples,
+                                 const launcher::LastChoice &last, int &argc, char **argv) {
+    return launcher::startFolder(setting, env, samples, last,
+                                 [&](const launcher::Choice &choice, const launcher::Step &step,
+                                     QString &folder, QString &classFolder) {
+                                     return askPlace(choice, step, folder, classFolder, argc, argv);
+                                 });
+}
+
+// Keeps the start's class and set for the next choice.
+void remember(const QString &file, launcher::LastChoice last, const launcher::StartFolder &start) {
+    last.started(start.classFolder, start.folder, QDateTime::currentDateTimeUtc());
+    if (!launcher::writeLastChoice(file, last)) {
         const int error = errno;
         note(QStringLiteral("не вдалося запамʼятати вибір у «%1»: %2.")
-                 .arg(remembered, systemErrorText(error)));
+                 .arg(file, systemErrorText(error)));
     }
-    return folder;
+}
+
+// --open-folder (the menu entry's action «Відкрити теку вправ»): the folder a start would run
+// in, shown in the file manager; nothing is remembered, as nothing is started.
+int openFolder(int &argc, char **argv) {
+    try {
+        const QString samples = ownFolder() + QStringLiteral("/" LORVIN_TASKS_FROM_BINDIR);
+        const launcher::Environment env = launcher::Environment::current();
+        const launcher::Settings settings = launcher::readSettings(launcher::settingsFiles(env));
+        for (const launcher::SettingsNote &settingsNote : settings.notes)
+            note(settingsNote.message());
+        const launcher::StartFolder start =
+            findFolder(launcher::classSetting(settings), env, samples,
+                       launcher::readLastChoice(launcher::lastChoiceFile(env)), argc, argv);
+        if (start.folder.isEmpty()) {
+            note(QStringLiteral("вибір скасовано, теку не відкрито."));
+            return 1;
+        }
+        const QString cannot =
+            QStringLiteral("Не вдалося відкрити теку вправ «%1» у файловому менеджері%2. "
+                           "Відкрийте її самі, наприклад командою: xdg-open '%1'");
+        if (!haveDesktop())
+            throw Failure(cannot.arg(start.folder, QStringLiteral(": немає стільниці")));
+        nameApplication();
+        QApplication app(argc, argv);
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(start.folder)))
+            throw Failure(cannot.arg(start.folder, QString()));
+        return 0;
+    } catch (const Failure &failure) {
+        fail(failure.text(), {}, argc, argv);
+    }
+    return 1;
 }
 
 // --report: the set-up as this account finds it, on standard output; 0 when nothing needs mending.
@@ -160,6 +199,8 @@ int setupReport() {
 int main(int argc, char **argv) {
     if (argc == 2 && qstrcmp(argv[1], "--report") == 0)
         return setupReport();
+    if (argc == 2 && qstrcmp(argv[1], "--open-folder") == 0)
+        return openFolder(argc, argv);
     QStringList warnings;
     try {
         const QString here = ownFolder();
@@ -170,26 +211,24 @@ int main(int argc, char **argv) {
             warnings.push_back(note.message());
         // The trainer takes no command line: it learns the sound setting from its environment.
         ::setenv("LORVIN_SOUND", launcher::quietSound(settings) ? "quiet" : "on", 1);
-        const launcher::ClassSetting setting = launcher::classSetting(settings);
-        const bool inClass = !setting.folder.isEmpty() || !setting.classes.isEmpty();
-        QString folder = setting.folder;
-        if (inClass) {
-            if (setting.classes.isEmpty())
-                launcher::checkClassFolder(setting);
+        const QString remembered = launcher::lastChoiceFile(env);
+        const launcher::LastChoice last = launcher::readLastChoice(remembered);
+        const launcher::StartFolder start =
+            findFolder(launcher::classSetting(settings), env, samples, last, argc, argv);
+        warnings += start.notes;
+        if (start.folder.isEmpty()) {
+            note(QStringLiteral("вибір скасовано, тренажер не запущено."));
+            return 1;
+        }
+        remember(remembered, last, start);
+        if (start.inClass) {
             // Classmates save into the files that the trainer creates there: the group may write.
             ::umask(::umask(0) & ~mode_t(0060));
-        } else {
-            folder = launcher::prepareDataFolder(env);
-            warnings += launcher::updateSamples(samples, folder);
+            warnings += launcher::missingExercises(start.folder, QDir::cleanPath(samples));
         }
-        folder = chooseFolder(setting, folder, env, argc, argv);
-        if (folder.isEmpty())
-            return 1;
-        if (inClass)
-            warnings += launcher::missingExercises(folder, QDir::cleanPath(samples));
         warn(warnings, argc, argv);
         warnings.clear();
-        startTrainer(here + QStringLiteral("/lorvin"), folder, argv);
+        startTrainer(here + QStringLiteral("/lorvin"), start.folder, argv);
     } catch (const Failure &failure) {
         fail(failure.text(), warnings, argc, argv);
     } catch (const std::exception &e) {

@@ -4,8 +4,9 @@
 # records the folder, the umask and the sound setting it was started with. Checks where the
 # trainer starts (the class folder set system-wide, overridden by the user, not set), what becomes
 # of the samples in the user's own folder, that every failure is a Ukrainian message box and exit
-# status 1, and that a warning (a faulty setting, a missing exercise) is a box after which the
-# trainer starts all the same.
+# status 1, that a warning (a faulty setting, a missing exercise) is a box after which the
+# trainer starts all the same, and that --open-folder hands the folder a start would run in to
+# the file manager (a stand-in xdg-open that records it).
 # Run it under tests/support/with-xvfb.sh.
 set -euo pipefail
 launcher=$(readlink -f "$1")
@@ -128,7 +129,8 @@ boxed() {
     shift
     rm -f "$record"
     env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CONFIG_DIRS "XDG_CONFIG_DIRS=$work/no-settings" \
-        "LORVIN_TEST_RECORD=$record" "$@" "${as_user[@]}" "$bin/lorvin-launcher" >"$work/out" 2>&1 &
+        "LORVIN_TEST_RECORD=$record" "$@" "${as_user[@]}" "$bin/lorvin-launcher" \
+        "${launcher_args[@]}" >"$work/out" 2>&1 &
     pid=$!
     local window=
     for _ in $(seq 600); do
@@ -144,6 +146,7 @@ boxed() {
     wait "$pid" || status=$?
     pid=
 }
+launcher_args=()
 # fails WORDS [NAME=VALUE]...: a box, and the launcher ends with status 1 without the trainer.
 fails() {
     boxed "$@"
@@ -187,6 +190,38 @@ rm "$class/correct3.txt"
 printf '[class]\nfolder=%s\n' "$class" >"$system/lorvin/lorvin.conf"
 warns 'немає вправи correct3.txt' "HOME=$work/open home" "XDG_CONFIG_DIRS=$system"
 started_in "$class"
+
+# --- the menu entry's action «Відкрити теку вправ» ----------------------------------------------
+mkdir -p "$work/opener" "$work/no-opener"
+cat >"$work/opener/xdg-open" <<'OPENER'
+#!/bin/sh
+printf '%s\n' "$@" >"$LORVIN_TEST_RECORD.opened"
+OPENER
+chmod 755 "$work/opener/xdg-open"
+# opens ADDRESS [NAME=VALUE]...: --open-folder hands the file manager that address and ends with
+# 0; no trainer is started. The file manager runs on its own, so its record is waited for.
+opens() {
+    local address=$1
+    shift
+    rm -f "$record" "$record.opened"
+    env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CONFIG_DIRS "XDG_CONFIG_DIRS=$work/no-settings" \
+        "PATH=$work/opener:$PATH" "LORVIN_TEST_RECORD=$record" "$@" "$bin/lorvin-launcher" \
+        --open-folder >"$work/out" 2>&1 || { cat "$work/out" >&2; fail "--open-folder failed"; }
+    for _ in $(seq 100); do
+        [ -s "$record.opened" ] && break
+        sleep 0.1
+    done
+    [ "$(cat "$record.opened" 2>/dev/null)" = "$address" ] ||
+        fail "the file manager got «$(cat "$record.opened" 2>/dev/null)», not $address"
+    [ ! -f "$record" ] || fail "--open-folder started the trainer"
+}
+opens "file://${class// /%20}" "HOME=$work/open home" "XDG_CONFIG_DIRS=$system"
+opens "file://$work/open%20home/.local/share/lorvin" "HOME=$work/open home"
+# Without a file manager: a box that says how to open it by hand.
+[ ${#as_user[@]} -eq 0 ] || ln -s "$(command -v setpriv)" "$work/no-opener/setpriv"
+launcher_args=(--open-folder)
+fails "xdg-open '$work/open home/.local/share/lorvin'" "HOME=$work/open home" "PATH=$work/no-opener"
+launcher_args=()
 
 rm "$bin/lorvin"
 fails 'Не вдалося запустити тренажер' "HOME=$work/open home"

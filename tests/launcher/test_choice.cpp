@@ -4,6 +4,7 @@
 #include "Choice.h"
 #include "ChoiceWindow.h"
 #include "Failure.h"
+#include "Start.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,6 +85,8 @@ private slots:
     void choice();
     void remembered();
     void windowByKeyboard();
+    void startFolder_data();
+    void startFolder();
 };
 
 void TestChoice::choice_data() {
@@ -278,6 +281,85 @@ void TestChoice::windowByKeyboard() {
     QTest::keyClick(window.findChild<QListWidget *>(), Qt::Key_Escape);
     QCOMPARE(window.result(), int(QDialog::Rejected));
     QVERIFY(window.folder().isEmpty());
+}
+
+// The folder a start runs in, and that --open-folder opens, from the class setting: the window
+// (a stand-in here) asked only where the choice is not clear.
+void TestChoice::startFolder_data() {
+    QTest::addColumn<QString>("classFolder");
+    QTest::addColumn<QString>("classes");
+    QTest::addColumn<QStringList>("barred");
+    QTest::addColumn<QString>("answer"); // what the window answers; "" gives the choice up
+    QTest::addColumn<QString>("start");  // "" when given up
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("a class folder") << "all/5-А"
+                                    << "" << QStringList() << "-"
+                                    << "all/5-А"
+                                    << "";
+    QTest::newRow("a class folder missing") << "all/9-Я"
+                                            << "" << QStringList() << "-"
+                                            << ""
+                                            << "Теки класу «%1/all/9-Я» немає.";
+    QTest::newRow("a pupil of one class")
+        << ""
+        << "all" << QStringList{"all/5-А", "all/6-Б/Урок 2"} << "-"
+        << "all/6-Б"
+        << "";
+    QTest::newRow("two classes, the one chosen") << ""
+                                                 << "all" << QStringList() << "all/6-Б/Урок 2"
+                                                 << "all/6-Б/Урок 2"
+                                                 << "";
+    QTest::newRow("two classes, given up") << ""
+                                           << "all" << QStringList() << ""
+                                           << ""
+                                           << "";
+    QTest::newRow("no class: one's own folder, with the samples") << ""
+                                                                  << "" << QStringList() << "-"
+                                                                  << "data/lorvin"
+                                                                  << "";
+}
+
+void TestChoice::startFolder() {
+    QFETCH(QString, classFolder);
+    QFETCH(QString, classes);
+    QFETCH(QStringList, barred);
+    QFETCH(QString, answer);
+    QFETCH(QString, start);
+    QFETCH(QString, failure);
+
+    Fixture fixture;
+    fixture.make({"all/5-А/correct1.txt", "all/6-Б/correct1.txt", "all/6-Б/Урок 2/correct2.txt",
+                  "samples/correct1.txt", "data/"});
+    const CanWrite canWrite = [&](const QString &folder) {
+        return !barred.contains(fixture.relative(folder));
+    };
+    bool asked = false;
+    const AskPlace ask = [&](const Choice &, const Step &, QString &folder, QString &inClass) {
+        asked = true;
+        folder = fixture.path(answer);
+        inClass = fixture.path(QStringLiteral("all/6-Б"));
+        return !answer.isEmpty();
+    };
+    const ClassSetting setting{fixture.path(classFolder), QStringLiteral("lorvin.conf"), 2,
+                               fixture.path(classes)};
+    Environment env;
+    env.home = fixture.path(QStringLiteral("home"));
+    env.dataHome = fixture.path(QStringLiteral("data"));
+    try {
+        const StartFolder got = launcher::startFolder(
+            setting, env, fixture.path(QStringLiteral("samples")), LastChoice(), ask, canWrite);
+        QVERIFY(failure.isEmpty());
+        QCOMPARE(fixture.relative(got.folder), start);
+        QCOMPARE(asked, answer != u"-");
+        QCOMPARE(got.inClass, !classFolder.isEmpty() || !classes.isEmpty());
+    } catch (const Failure &f) {
+        QVERIFY2(!failure.isEmpty(), qPrintable(f.text()));
+        QVERIFY2(f.text().startsWith(failure.arg(fixture.dir.path())), qPrintable(f.text()));
+        return;
+    }
+    if (start == u"data/lorvin")
+        QVERIFY(QFileInfo::exists(fixture.path(QStringLiteral("data/lorvin/correct1.txt"))));
 }
 
 QTEST_MAIN(TestChoice)

@@ -93,6 +93,55 @@ private slots:
                                                       : QStringLiteral("Є що виправити: 1."));
     }
 
+    // A folder of classes: each class with its sets, and whether this account may write there.
+    void classes() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const QString all = root + QStringLiteral("/all");
+        for (int kind = 1; kind <= 4; ++kind)
+            write(all + QStringLiteral("/5-А/correct%1.txt").arg(kind),
+                  "Kit sat.\r\nKitt sat.\r\n");
+        write(all + QStringLiteral("/6-Б/Урок 1/correct1.txt"), "Kit sat.\r\nKitt sat.\r\n");
+        write(all + QStringLiteral("/6-Б/Чернетка/correct2.txt"), "Kit sat.\r\nKit at.\r\n");
+        QVERIFY(QDir().mkpath(all + QStringLiteral("/7-В")));
+        for (const char *name : {"/5-А", "/6-Б", "/7-В"})
+            QCOMPARE(::chmod(QFile::encodeName(all + QString::fromUtf8(name)).constData(), 02770),
+                     0);
+        write(root + QStringLiteral("/system/lorvin/lorvin.conf"),
+              "[class]\nclasses=" + QFile::encodeName(all) + '\n');
+        const Environment env{root + QStringLiteral("/home"), QString(),
+                              root + QStringLiteral("/user"), root + QStringLiteral("/system")};
+        const CanWrite canWrite = [&](const QString &folder) {
+            return !folder.endsWith(QStringLiteral("/7-В")) &&
+                   !folder.endsWith(QStringLiteral("/Чернетка"));
+        };
+        const SetupReport report =
+            setupReport(env, QStringLiteral("/samples"),
+                        QStringLiteral("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"), canWrite);
+        QStringList shown;
+        for (const QString &line : report.lines)
+            if (line.startsWith(QStringLiteral("Тека")) ||
+                line.startsWith(QStringLiteral("Клас")) ||
+                line.startsWith(QStringLiteral("  Набір")) ||
+                line.contains(QStringLiteral("не запропонують")))
+                shown.push_back(line.contains(QStringLiteral("не запропонують"))
+                                    ? line.mid(line.indexOf(u';') + 2)
+                                    : line);
+        QCOMPARE(
+            shown,
+            (QStringList{"Тека класів: «" + all + "» (з " + root +
+                             "/system/lorvin/lorvin.conf, рядок 2).",
+                         "Клас «5-А»: " + all + "/5-А", "Клас «6-Б»: " + all + "/6-Б",
+                         "  Набір «Урок 1»: вправи 1; цей користувач може записувати в нього.",
+                         "  Набір «Чернетка»: вправи 2; цей користувач не може записувати в нього, "
+                         "тож набору йому не видно.",
+                         "Клас «7-В»: " + all + "/7-В",
+                         "цей користувач не може записувати в теку, тож цього класу йому не "
+                         "запропонують."}));
+        QCOMPARE(report.faults, 0);
+    }
+
     void mountOfPath() {
         const QString mountinfo =
             QStringLiteral("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
