@@ -1,5 +1,6 @@
 #include "ExercisePage.h"
 
+#include "ExerciseSets.h"
 #include "PairModel.h"
 #include "SharedFile.h"
 #include "SystemTools.h"
@@ -23,12 +24,14 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -122,6 +125,22 @@ ExercisePage::ExercisePage(QWidget *parent) : QWidget(parent) {
     };
     options->addRow(label(QStringLiteral("Помилок у р&ядку:"), fewest_), faults);
     options->addRow(label(QStringLiteral("Зерн&о:"), seed_), seedRow);
+    // Where the exercise is saved: the class (where there are several) and the set of it, a new
+    // set made by typing its name.
+    class_ = new QComboBox;
+    class_->setObjectName(QStringLiteral("class"));
+    class_->setAccessibleName(QStringLiteral("Клас"));
+    set_ = new QComboBox;
+    set_->setObjectName(QStringLiteral("set"));
+    set_->setAccessibleName(QStringLiteral("Набір вправ"));
+    set_->setEditable(true);
+    set_->setInsertPolicy(QComboBox::NoInsert);
+    set_->setToolTip(QStringLiteral("Наявний набір вправ класу або назва нового: його буде "
+                                    "створено, коли ви збережете вправу."));
+    options->addRow(QStringLiteral("&Клас:"), class_);
+    options->addRow(QStringLiteral("Н&абір:"), set_);
+    connect(class_, &QComboBox::currentIndexChanged, this, &ExercisePage::showSets);
+    showPlaces();
     const auto paired = [this] {
         const bool make = mode_->currentIndex() == 0;
         fewest_->setEnabled(make);
@@ -216,6 +235,30 @@ ExercisePage::ExercisePage(QWidget *parent) : QWidget(parent) {
             pairs_->setCurrentIndex(model_->index(pair, 0));
     });
     rebuild();
+}
+
+void ExercisePage::showPlaces() {
+    const Workplace place = findWorkplace();
+    const QSignalBlocker quiet(class_);
+    class_->clear();
+    for (const launcher::Place &c : std::as_const(place.classes))
+        class_->addItem(c.name, c.path);
+    class_->setCurrentIndex(std::max(0, class_->findData(place.folder)));
+    // One class (or one's own folder) is no choice.
+    class_->setEnabled(class_->count() > 1);
+    showSets();
+}
+
+void ExercisePage::showSets() {
+    const QString typed = set_->currentText();
+    set_->clear();
+    set_->addItem(ExerciseSets::ownSetName(), QString());
+    const QString folder = class_->currentData().toString();
+    if (!folder.isEmpty())
+        for (const QString &name : ExerciseSets::namesIn(folder))
+            set_->addItem(name, name);
+    const int at = set_->findText(typed);
+    set_->setCurrentIndex(std::max(0, at));
 }
 
 int ExercisePage::kind() const {
@@ -340,7 +383,21 @@ void ExercisePage::save() {
         QMessageBox::critical(this, Title, place.error + QStringLiteral(" Вправу не збережено."));
         return;
     }
-    const QString name = QDir(place.folder).filePath(taskName(kind()));
+    // The class chosen, where this account may still write into it; the set typed, made now.
+    QString classFolder = place.folder;
+    for (const launcher::Place &c : std::as_const(place.classes))
+        if (c.path == class_->currentData().toString())
+            classFolder = c.path;
+    const QString typed = set_->currentText().trimmed();
+    const QString set = typed == ExerciseSets::ownSetName() ? QString() : typed;
+    QString setError;
+    bool created = false;
+    const QString folder = ExerciseSets::setFolder(classFolder, set, true, setError, &created);
+    if (folder.isEmpty()) {
+        QMessageBox::critical(this, Title, setError + QStringLiteral(" Вправу не збережено."));
+        return;
+    }
+    const QString name = QDir(folder).filePath(taskName(kind()));
     const QFileInfo info(name);
     if (info.isSymLink()) {
         const auto answer = QMessageBox::question(
@@ -359,19 +416,26 @@ void ExercisePage::save() {
                               QStringLiteral("Не вдалося записати «%1»: %2. Файл лишився, яким "
                                              "був. Перевірте, чи можна записувати в теку «%3», і "
                                              "збережіть ще раз.")
-                                  .arg(name, error, place.folder));
+                                  .arg(name, error, folder));
+        // A set made for an exercise that is then not written goes again: no empty set stays.
+        if (created)
+            QDir().rmdir(folder);
         return;
     }
-    const QString saved = QStringLiteral("Вправу %1 збережено: «%2». Учні отримають її, коли "
-                                         "наступного разу виберуть цю вправу.")
-                              .arg(kind())
-                              .arg(name);
+    if (created)
+        showSets();
+    const QString saved =
+        (created ? QStringLiteral("Створено набір вправ «%1». ").arg(set) : QString()) +
+        QStringLiteral("Вправу %1 збережено: «%2». Учні отримають її, коли наступного разу "
+                       "виберуть цю вправу.")
+            .arg(kind())
+            .arg(name);
     // Scores made on the old text would stay in the new exercise's table.
-    if (!TableHoldsResults(place.folder, kind())) {
+    if (!TableHoldsResults(folder, kind())) {
         QMessageBox::information(this, Title, saved);
         return;
     }
-    const QString table = QDir(place.folder).filePath(QStringLiteral("res%1.dat").arg(kind()));
+    const QString table = QDir(folder).filePath(QStringLiteral("res%1.dat").arg(kind()));
     const auto answer = QMessageBox::question(
         this, Title,
         saved + QStringLiteral("\n\nУ таблиці результатів цієї вправи («%1») — результати, "
@@ -381,13 +445,13 @@ void ExercisePage::save() {
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
-    const TermArchive done = ArchiveTerm(place.folder, QDate::currentDate(), kind());
+    const TermArchive done = ArchiveTerm(folder, QDate::currentDate(), kind());
     if (!done.error.isEmpty())
         QMessageBox::critical(this, Title,
                               QStringLiteral("Нову таблицю не почато: %1. Таблиця «%2» лишилася, "
                                              "якою була; перевірте, чи можна записувати в теку "
                                              "«%3», і спробуйте ще раз.")
-                                  .arg(done.error, table, place.folder));
+                                  .arg(done.error, table, folder));
     else if (!done.left.isEmpty())
         QMessageBox::warning(this, Title,
                              QStringLiteral("Нову таблицю не почато: «%1» — не звичайний файл "
@@ -396,5 +460,5 @@ void ExercisePage::save() {
     else
         QMessageBox::information(this, Title,
                                  QStringLiteral("Нову таблицю почато. Стара — у теці «%1».")
-                                     .arg(QDir(place.folder).filePath(done.archive)));
+                                     .arg(QDir(folder).filePath(done.archive)));
 }

@@ -38,6 +38,9 @@ public slots:
 private:
     void changed();
     void showDraft();
+    // The classes this account may save into, and the sets of the class chosen.
+    void showPlaces();
+    void showSets();
 
     QPlainTextEdit *text_ = nullptr;
     QComboBox *kind_ = nullptr;
@@ -45,6 +48,8 @@ private:
     QSpinBox *fewest_ = nullptr;
     QSpinBox *most_ = nullptr;
     QSpinBox *seed_ = nullptr;
+    QComboBox *class_ = nullptr;
+    QComboBox *set_ = nullptr;
     QListView *pairs_ = nullptr;
     PairModel *model_ = nullptr;
     QListWidget *remarks_ = nullptr;

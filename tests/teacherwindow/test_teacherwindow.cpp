@@ -199,6 +199,53 @@ private slots:
         QVERIFY(QFile::remove(home_.filePath(QStringLiteral("etc/lorvin/lorvin.conf"))));
     }
 
+    // With a folder of classes: the class chosen, and the set typed, a new one made; a name that
+    // is no folder's is refused and nothing is made.
+    void saveIntoSet() {
+        QTemporaryDir room;
+        writeFile(home_.filePath(QStringLiteral("etc/lorvin/lorvin.conf")),
+                  "[class]\nclasses=" + QFile::encodeName(room.path()) + "\n");
+        writeFile(room.filePath(QStringLiteral("5-А/correct1.txt")), "old\r\nold\r\n");
+        writeFile(room.filePath(QStringLiteral("6-Б/Урок 1/correct2.txt")), "old\r\nold\r\n");
+        ExercisePage page;
+        auto *classes = page.findChild<QComboBox *>(QStringLiteral("class"));
+        auto *sets = page.findChild<QComboBox *>(QStringLiteral("set"));
+        const auto items = [](const QComboBox *box) {
+            QStringList texts;
+            for (int i = 0; i < box->count(); ++i)
+                texts << box->itemText(i);
+            return texts;
+        };
+        QCOMPARE(items(classes), (QStringList{"5-А", "6-Б"}));
+        QCOMPARE(items(sets), (QStringList{"Основні вправи"}));
+        classes->setCurrentIndex(1);
+        QCOMPARE(items(sets), (QStringList{"Основні вправи", "Урок 1"}));
+        enter(page, QStringLiteral("Ґанок\nГанок\n"));
+
+        sets->setEditText(QStringLiteral("../Урок 3"));
+        QStringList said = answering([&] { page.save(); });
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].startsWith(QStringLiteral("«../Урок 3» не може бути назвою набору вправ")),
+                 qPrintable(said[0]));
+        QVERIFY2(said[0].endsWith(QStringLiteral("Вправу не збережено.")), qPrintable(said[0]));
+
+        sets->setEditText(QStringLiteral("Урок 2 — апостроф"));
+        said = answering([&] { page.save(); });
+        const QString saved = room.filePath(QStringLiteral("6-Б/Урок 2 — апостроф/correct1.txt"));
+        QCOMPARE(readAll(saved), FileOfLines({"Ґанок", "Ганок"}));
+        QCOMPARE(said,
+                 QStringList{"Створено набір вправ «Урок 2 — апостроф». Вправу 1 збережено: «" +
+                             saved +
+                             "». Учні отримають її, коли наступного разу виберуть цю "
+                             "вправу."});
+        QCOMPARE(items(sets), (QStringList{"Основні вправи", "Урок 1", "Урок 2 — апостроф"}));
+        QCOMPARE(sets->currentText(), QStringLiteral("Урок 2 — апостроф"));
+        QCOMPARE(
+            QDir(room.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            (QStringList{"5-А", "6-Б"}));
+        QVERIFY(QFile::remove(home_.filePath(QStringLiteral("etc/lorvin/lorvin.conf"))));
+    }
+
     // A failed save says which file and what to do, and leaves nothing half-written.
     void saveFails_data() {
         QTest::addColumn<QString>("fault");
