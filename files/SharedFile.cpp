@@ -262,8 +262,11 @@ QString SharedFileLock::take() {
             break;
         // Trainers that finish together retry at random moments, not in step, and soon: a save
         // holds the lock for about a millisecond, so 32 classmates get through in some 60 ms.
-        const int slice = int(
-            std::min<qint64>(1 + QRandomGenerator::global()->bounded(5), patience.remainingTime()));
+        // A lock held longer is asked less often, which spares a file server.
+        const bool soon = WaitMs - patience.remainingTime() < 250;
+        const int slice = int(std::min<qint64>(soon ? 1 + QRandomGenerator::global()->bounded(5)
+                                                    : 5 + QRandomGenerator::global()->bounded(20),
+                                               patience.remainingTime()));
         if (!pauseFor(std::max(slice, 1))) {
             cancelled_ = true;
             return QStringLiteral("збереження перервано, бо тренажер закривається");
