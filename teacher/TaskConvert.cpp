@@ -36,7 +36,8 @@ std::pair<qint64, qint64> placeOf(const QByteArray &text, qint64 offset) {
     return {line, offset - start + 1};
 }
 
-// The text with what a pupil cannot see or type mended, its lines ended by LF.
+} // namespace
+
 QString mendInvisible(const QString &text, std::vector<TaskConversion::Place> &mended) {
     QString out;
     out.reserve(text.size());
@@ -85,8 +86,6 @@ QString mendInvisible(const QString &text, std::vector<TaskConversion::Place> &m
     });
     return out;
 }
-
-} // namespace
 
 QString standIn(char32_t c) {
     switch (c) {

@@ -43,6 +43,11 @@ struct TaskConversion {
 // for a character that is best left out; a null text when there is none.
 QString standIn(char32_t c);
 
+// The text with what a pupil cannot see or type mended, its lines ended by LF: a space that does
+// not break or a tab made a plain space, a character of no width left out, the spaces at either
+// end of a correct line (an odd one) left out; `mended` gets each place, in line order.
+QString mendInvisible(const QString &text, std::vector<TaskConversion::Place> &mended);
+
 // The Windows-1251 CR LF bytes of a UTF-8 text (a byte order mark, LF, CR LF or CR line ends);
 // fills in the conversion's findings. Empty when the text cannot be converted.
 QByteArray convertText(const QByteArray &utf8, TaskConversion &conversion);

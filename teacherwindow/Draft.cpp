@@ -30,7 +30,49 @@ std::vector<DraftPair> shownPairs(const QString &fileName, qint64 count) {
     return pairs;
 }
 
+// The remarks that the conversion's mends answer: one for each run of a kind in a line.
+std::vector<TaskRemark> mendRemarks(const QString &text,
+                                    const std::vector<TaskConversion::Place> &places) {
+    using Kind = TaskRemark::Kind;
+    const QStringList lines = text.split(u'\n');
+    std::vector<TaskRemark> remarks;
+    for (const TaskConversion::Place &p : places) {
+        Kind kind = Kind::ZeroWidth;
+        if (p.character == U'\t') {
+            kind = Kind::Tab;
+        } else if (p.character == 0xA0 || p.character == 0x2007 || p.character == 0x202F) {
+            kind = Kind::NoBreakSpace;
+        } else if (p.character == U' ') {
+            // A space before all of the line's text starts it; any other ends it.
+            const QList<uint> chars =
+                p.line <= lines.size() ? lines[p.line - 1].toUcs4() : QList<uint>();
+            bool leading = true;
+            for (qint64 i = 0; i + 1 < p.column && i < chars.size(); ++i)
+                leading = leading && QChar::isSpace(chars[i]);
+            kind = leading ? Kind::LeadingSpace : Kind::TrailingSpace;
+        }
+        if (!remarks.empty() && remarks.back().line == p.line && remarks.back().kind == kind)
+            continue;
+        remarks.push_back({kind, p.line, p.column, p.character});
+    }
+    return remarks;
+}
+
 } // namespace
+
+QString mendText(const QString &text, qint64 line) {
+    std::vector<TaskConversion::Place> places;
+    const QString all = mendInvisible(text, places);
+    if (line <= 0)
+        return all;
+    QStringList before = text.split(u'\n');
+    const QStringList after = all.split(u'\n');
+    // Lines that end at a CR too: the whole text, as the conversion reads it.
+    if (before.size() != after.size() || line > before.size())
+        return all;
+    before[line - 1] = after[line - 1];
+    return before.join(u'\n');
+}
 
 namespace {
 
@@ -79,6 +121,7 @@ Draft makeDraft(const QString &text, const DraftOptions &options, const CheckToo
     Draft draft;
     TaskConversion conversion;
     draft.task = convertText(text.toUtf8(), conversion);
+    draft.mends = mendRemarks(text, conversion.mended);
     using Outcome = TaskConversion::Outcome;
     if (conversion.outcome == Outcome::NoText)
         draft.problem = QStringLiteral("У тексті немає жодного рядка.");

@@ -33,9 +33,16 @@ struct Draft {
     QString problem;
     std::vector<DraftPair> pairs;
     TaskCheck check;
+    // What the conversion mends in a text of pairs on its way into the task file, as remarks of
+    // the check: the teacher may mend the text itself, a line or all of it (mendText).
+    std::vector<TaskRemark> mends;
 };
 
 // A correct text made into an exercise of the kind, or a text of pairs (a correct line, then its
 // faulty copy) taken as it is; checked with the tools given (the trainer's task line, the
 // keyboards' characters).
 Draft makeDraft(const QString &text, const DraftOptions &options, const CheckTools &tools = {});
+
+// The teacher's text of pairs with what the conversion mends mended in it: in one line (from 1),
+// or in all lines (0); its lines ended by LF.
+QString mendText(const QString &text, qint64 line = 0);

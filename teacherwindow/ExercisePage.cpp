@@ -28,6 +28,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -194,6 +195,16 @@ ExercisePage::ExercisePage(QWidget *parent) : QWidget(parent) {
     summary_ = new QLabel;
     summary_->setWordWrap(true);
     summary_->setAccessibleName(QStringLiteral("Підсумок перевірки"));
+    mendLine_ = new QPushButton(QStringLiteral("Випр&авити рядок"));
+    mendLine_->setToolTip(QStringLiteral("Виправити в тексті вправи рядок вибраного зауваження: "
+                                         "пробіли, яких учень не побачить, і табуляції."));
+    mendAll_ = new QPushButton(QStringLiteral("Виправити вс&і такі"));
+    mendAll_->setToolTip(QStringLiteral("Виправити в тексті вправи всі пробіли, яких учень не "
+                                        "побачить, і табуляції."));
+    auto *mendRow = new QHBoxLayout;
+    mendRow->addStretch();
+    mendRow->addWidget(mendLine_);
+    mendRow->addWidget(mendAll_);
 
     auto *right = new QWidget;
     auto *rightLayout = new QVBoxLayout(right);
@@ -203,6 +214,7 @@ ExercisePage::ExercisePage(QWidget *parent) : QWidget(parent) {
     rightLayout->addWidget(remarksLabel);
     rightLayout->addWidget(summary_);
     rightLayout->addWidget(remarks_, 1);
+    rightLayout->addLayout(mendRow);
 
     auto *split = new QSplitter;
     split->addWidget(left);
@@ -228,12 +240,21 @@ ExercisePage::ExercisePage(QWidget *parent) : QWidget(parent) {
     connect(save_, &QPushButton::clicked, this, &ExercisePage::save);
     // A remark shows its pair.
     connect(remarks_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row < 0 || row >= int(draft_.check.remarks.size()))
+        const bool mendable =
+            row >= 0 && row < int(shown_.size()) && shown_[std::size_t(row)].second;
+        mendLine_->setEnabled(mendable);
+        if (row < 0 || row >= int(shown_.size()))
             return;
-        const int pair = model_->rowOfLine(draft_.check.remarks[std::size_t(row)].line);
+        const int pair = model_->rowOfLine(shown_[std::size_t(row)].first.line);
         if (pair >= 0)
             pairs_->setCurrentIndex(model_->index(pair, 0));
     });
+    connect(mendLine_, &QPushButton::clicked, this, [this] {
+        const int row = remarks_->currentRow();
+        if (row >= 0 && row < int(shown_.size()) && shown_[std::size_t(row)].second)
+            mend(shown_[std::size_t(row)].first.line);
+    });
+    connect(mendAll_, &QPushButton::clicked, this, [this] { mend(0); });
     rebuild();
 }
 
@@ -308,8 +329,31 @@ void ExercisePage::showDraft() {
         summary_->setText(QStringLiteral("Перевірка знайшла, що виправити: пар, які побачить "
                                          "учень, — %1.")
                               .arg(draft_.check.shownPairs));
+    // The check's remarks and the mechanical mends together, in line order.
+    shown_.clear();
     for (const TaskRemark &remark : draft_.check.remarks)
-        remarks_->addItem(remarkText(remark, draft_.check, false));
+        shown_.emplace_back(remark, false);
+    for (const TaskRemark &remark : draft_.mends)
+        shown_.emplace_back(remark, true);
+    std::stable_sort(shown_.begin(), shown_.end(),
+                     [](const auto &a, const auto &b) { return a.first.line < b.first.line; });
+    for (const auto &[remark, mendable] : shown_)
+        remarks_->addItem(
+            remarkText(remark, draft_.check, false) +
+            (mendable ? QStringLiteral(" Можна виправити одним натиском: «Виправити рядок».")
+                      : QString()));
+    mendLine_->setEnabled(false);
+    mendAll_->setEnabled(!draft_.mends.empty());
+}
+
+void ExercisePage::mend(qint64 line) {
+    const int row = remarks_->currentRow();
+    // One edit, which Ctrl+Z takes back.
+    QTextCursor all(text_->document());
+    all.select(QTextCursor::Document);
+    all.insertText(mendText(text_->toPlainText(), line));
+    rebuild();
+    remarks_->setCurrentRow(std::min(row, remarks_->count() - 1));
 }
 
 void ExercisePage::openFile() {

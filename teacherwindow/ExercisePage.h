@@ -41,6 +41,8 @@ private:
     // The classes this account may save into, and the sets of the class chosen.
     void showPlaces();
     void showSets();
+    // Mends the teacher's text as its conversion would: one line (from 1), or all (0).
+    void mend(qint64 line);
 
     QPlainTextEdit *text_ = nullptr;
     QComboBox *kind_ = nullptr;
@@ -56,6 +58,10 @@ private:
     QLabel *summary_ = nullptr;
     QPushButton *try_ = nullptr;
     QPushButton *save_ = nullptr;
+    QPushButton *mendLine_ = nullptr;
+    QPushButton *mendAll_ = nullptr;
+    // The remarks as listed: the check's, and the mends (true) that a button makes.
+    std::vector<std::pair<TaskRemark, bool>> shown_;
     QTimer *pause_ = nullptr;
     std::unique_ptr<SystemTools> tools_;
     Draft draft_;

@@ -137,6 +137,59 @@ private slots:
         QCOMPARE(page.findChild<QListView *>(QStringLiteral("pairs"))->currentIndex().row(), 1);
     }
 
+    // What the conversion mends anyway is listed with the check's remarks, and a click mends it
+    // in the teacher's text: the line of the remark chosen, or all of them. (The text field gives
+    // a plain no-break space as a space already; a narrow one stays.)
+    void mends() {
+        ExercisePage page;
+        enter(page, QStringLiteral(" Один\u202Fдва \nОдин дв\nТри\tчотири\nТри чотир\n"));
+        const QByteArray task = page.draft().task;
+        QCOMPARE(task, FileOfLines({"Один два", "Один дв", "Три чотири", "Три чотир"}));
+        auto *list = page.findChild<QListWidget *>(QStringLiteral("remarks"));
+        const QString more = QStringLiteral(" Можна виправити одним натиском: «Виправити рядок».");
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i)
+            items << list->item(i)->text();
+        QCOMPARE(items,
+                 (QStringList{QStringLiteral("Рядок 1, символ 1: пробіл на початку рядка, якого "
+                                             "учень не побачить. Вилучіть його.") +
+                                  more,
+                              QStringLiteral("Рядок 1, символ 6: нерозривний пробіл, який учень "
+                                             "не відрізнить від звичайного і не набере. Замініть "
+                                             "на звичайний пробіл.") +
+                                  more,
+                              QStringLiteral("Рядок 1, символ 10: пробіл у кінці рядка, якого "
+                                             "учень не побачить. Вилучіть його.") +
+                                  more,
+                              QStringLiteral("Рядок 3, символ 4: табуляція, якої учень не набере "
+                                             "(клавіша Tab переходить до іншого поля). Замініть "
+                                             "на звичайний пробіл.") +
+                                  more}));
+        const auto button = [&](const QString &text) {
+            for (QPushButton *b : page.findChildren<QPushButton *>())
+                if (b->text() == text)
+                    return b;
+            return static_cast<QPushButton *>(nullptr);
+        };
+        QPushButton *line = button(QStringLiteral("Випр&авити рядок"));
+        QVERIFY(!line->isEnabled());
+        list->setCurrentRow(3);
+        QVERIFY(line->isEnabled());
+        line->click();
+        auto *text = page.findChild<QPlainTextEdit *>();
+        QCOMPARE(text->toPlainText(),
+                 QStringLiteral(" Один\u202Fдва \nОдин дв\nТри чотири\nТри чотир\n"));
+        QCOMPARE(list->count(), 3);
+        button(QStringLiteral("Виправити вс&і такі"))->click();
+        QCOMPARE(text->toPlainText(), QStringLiteral("Один два\nОдин дв\nТри чотири\nТри чотир\n"));
+        QCOMPARE(list->count(), 0);
+        QCOMPARE(page.draft().task, task);
+        // The mend is one edit, which Ctrl+Z takes back.
+        text->undo();
+        QCOMPARE(text->toPlainText(),
+                 QStringLiteral(" Один\u202Fдва \nОдин дв\nТри чотири\nТри чотир\n"));
+    }
+
     // Saved into the class folder that the settings name, under the exercise's name; what was
     // there before is replaced whole.
     void saveIntoClassFolder() {
