@@ -2,6 +2,7 @@
 // closes the window as its close box does, after whatever holds the program in a nested loop
 // has been closed and its handler has finished, and so ends the application's event loop.
 #include "EndSignals.h"
+#include "MainLoop.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,17 +29,6 @@ protected:
     }
 };
 
-// Runs the application's event loop, as the program's main does, calls `start` from it and
-// returns exec's result: 0 once the last window has closed, 1 when 20 s have passed first.
-int runLikeMain(const std::function<void()> &start) {
-    QTimer::singleShot(0, qApp, start);
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
-    deadline.start(20000);
-    return QApplication::exec();
-}
-
 } // namespace
 
 class TestEndSignals : public QObject {
@@ -58,7 +48,7 @@ void TestEndSignals::signalBeforeTheLoopIsKept() {
     Window window;
     window.show();
     platform::closeOnEndSignals(&window);
-    QCOMPARE(runLikeMain([] {}), 0);
+    QCOMPARE(RunLikeMain([] {}), 0);
     QCOMPARE(window.closes, 1);
 }
 
@@ -74,7 +64,7 @@ void TestEndSignals::signalClosesTheWindow() {
     Window window;
     window.show();
     platform::closeOnEndSignals(&window);
-    QCOMPARE(runLikeMain([signal] { std::raise(signal); }), 0);
+    QCOMPARE(RunLikeMain([signal] { std::raise(signal); }), 0);
     QCOMPARE(window.closes, 1);
     QVERIFY(!window.isVisible());
 }
@@ -93,7 +83,7 @@ void TestEndSignals::nestedLoopClosedFirst() {
     window.resize(200, 100);
     window.show();
     platform::closeOnEndSignals(&window);
-    const int exitCode = runLikeMain([&] {
+    const int exitCode = RunLikeMain([&] {
         QTimer::singleShot(0, [] { std::raise(SIGTERM); });
         if (menu) {
             QMenu popup(&window);
