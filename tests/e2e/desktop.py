@@ -601,10 +601,15 @@ def wayland_fixed_size(session):
 
     # The pointer, which weston draws, out of the way.
     xdotool("mousemove", "0", str(height - 1))
-    # weston fades its desktop in.
+    # weston's output is black until its shell has drawn the desktop, which it then fades in.
     shots = [screen()]
-    background = wait_until(lambda: shots.append(screen()) or shots[-2] == shots[-1] and
-                            shots[-1], "weston's desktop drawn")
+
+    def desktop():
+        shots.append(screen())
+        shot = shots[-1]
+        return shot == shots[-2] and shot != shot[:3] * (len(shot) // 3) and shot
+
+    background = wait_until(desktop, "weston's desktop drawn", timeout=harness.START_TIMEOUT)
     # The protocol's requests in the program's log tell what the title bar asked.
     p = session.start({"correct1.txt": cp1251_lines("Текст", "Тексп")},
                       env={"QT_QPA_PLATFORM": "wayland", "WAYLAND_DEBUG": "1"},
