@@ -232,13 +232,46 @@ void Utf8Check::feed(QByteArrayView bytes) {
     fed_ += n;
 }
 
+TextDigest::~TextDigest() {
+    stopFollowing();
+}
+
 void TextDigest::add(QByteArrayView bytes) {
-    if (length_ < DigestedBytes)
+    // A text of one piece, as every exercise is, is hashed here and now, with no thread.
+    if (reader_ && !fromFile_ && length_ > 0 && length_ < DigestedBytes) {
+        fromFile_ = true;
+        worker_ = std::thread(&TextDigest::hashFromFile, this, length_);
+    }
+    if (length_ < DigestedBytes && !fromFile_)
         hash_.addData(bytes.first(std::min<qint64>(bytes.size(), DigestedBytes - length_)));
     length_ += bytes.size();
 }
 
+void TextDigest::stopFollowing() {
+    if (worker_.joinable())
+        worker_.join();
+    reader_ = nullptr;
+}
+
+void TextDigest::hashFromFile(qint64 offset) {
+    std::vector<char> buffer(64 * 1024);
+    while (offset < DigestedBytes) {
+        const qint64 n = reader_->readAt(
+            offset, buffer.data(), std::min<qint64>(qint64(buffer.size()), DigestedBytes - offset));
+        if (n <= 0)
+            return;
+        // The text ends at the first byte 26.
+        const QByteArrayView piece(buffer.data(), n);
+        const qsizetype end = piece.indexOf(char(26));
+        hash_.addData(end < 0 ? piece : piece.first(end));
+        if (end >= 0)
+            return;
+        offset += n;
+    }
+}
+
 QString TextDigest::hex() {
+    stopFollowing();
     if (length_ > DigestedBytes)
         hash_.addData(QByteArray::number(length_));
     return QString::fromLatin1(hash_.result().toHex());
@@ -255,6 +288,8 @@ TaskScan scanTask(LineReader &reader, TextDigest *text) {
     bool started = false;
     bool crSeen = false;
 
+    if (text)
+        text->follow(reader);
     for (QByteArrayView chunk = reader.readChunk(); !chunk.isEmpty(); chunk = reader.readChunk()) {
         if (text)
             text->add(chunk);
@@ -276,6 +311,8 @@ TaskScan scanTask(LineReader &reader, TextDigest *text) {
         byCr.count(chunk, LineRules{}, characters);
     }
 
+    if (text)
+        text->stopFollowing();
     scan.format.lfLines = !crSeen;
     scan.format.utf8 = scan.format.bom || (utf8.valid() && utf8.multibyte());
     const FirstLines &lines = crSeen ? byCr : byLf;

@@ -17,6 +17,8 @@
 #include <QCryptographicHash>
 #include <QString>
 
+#include <thread>
+
 // More than 400 times the width of the edit line, far above any real exercise: a line edit lays
 // out its whole text at each key, which for a line of millions of characters takes seconds and
 // gigabytes. It is also the most a line edit holds by default.
@@ -42,12 +44,29 @@ struct TaskScan {
 class TextDigest {
 public:
     static constexpr qint64 DigestedBytes = 4 * 1024 * 1024;
+    TextDigest() = default;
+    TextDigest(const TextDigest &) = delete;
+    TextDigest &operator=(const TextDigest &) = delete;
+    ~TextDigest();
+
+    // The text's bytes in order, in pieces split anywhere.
     void add(QByteArrayView bytes);
+    // The bytes to be added come from the reader's file, from its first byte on: past the
+    // first piece, the rest of the DigestedBytes is read from the file on a thread of its own
+    // while the caller reads on (hashing 4 MiB takes about as long as reading 200 MB), until
+    // stopFollowing(), which waits for it. A file that changes meanwhile has no defined digest.
+    void follow(const LineReader &reader) { reader_ = &reader; }
+    void stopFollowing();
     QString hex();
 
 private:
+    void hashFromFile(qint64 offset);
+
     QCryptographicHash hash_{QCryptographicHash::Sha256};
     qint64 length_ = 0;
+    const LineReader *reader_ = nullptr;
+    bool fromFile_ = false; // the thread hashes what follows the first piece
+    std::thread worker_;
 };
 
 // Reads the opened file to the end of its text, once: its format and the length of its pairs'

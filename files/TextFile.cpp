@@ -186,6 +186,14 @@ void LineReader::skipBytes(qsizetype n) {
     }
 }
 
+qint64 LineReader::readAt(qint64 offset, char *data, qint64 size) const {
+    for (;;) {
+        const ssize_t n = ::pread(file_.handle(), data, size_t(size), off_t(offset));
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
 QByteArrayView LineReader::readChunk() {
     if (atEnd())
         return {};

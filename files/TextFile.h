@@ -58,6 +58,9 @@ public:
     qint64 skipLine();
     // Consumes up to n bytes of the text.
     void skipBytes(qsizetype n);
+    // Up to `size` bytes of the open file from `offset`, apart from the reading above: it moves
+    // nothing, and another thread may call it while this one reads on. -1 on an error.
+    qint64 readAt(qint64 offset, char *data, qint64 size) const;
     // The next bytes of the text as they come, up to a byte 26 or the end of the buffer, and
     // consumed; empty at the end of the text. The view lasts until the next call.
     QByteArrayView readChunk();

@@ -19,6 +19,8 @@ private slots:
     void skipLineCountsWithoutKeeping();
     void lengthOfFirstLines_data();
     void lengthOfFirstLines();
+    void digestOfTheCountedText_data();
+    void digestOfTheCountedText();
     void textWrittenOnOneLine_data();
     void textWrittenOnOneLine();
 };
@@ -148,6 +150,39 @@ void TestTaskReader::lengthOfFirstLines() {
     QVERIFY(r.open());
     QCOMPARE(scanTask(r).lengthOfFirstLines, length);
     QVERIFY(r.atEnd());
+}
+
+// The counting pass hashes its first piece itself and leaves the rest of the first 4 MiB to a
+// thread that reads the file on its own: the digest is what sha256sum gives for the text.
+void TestTaskReader::digestOfTheCountedText_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("digest");
+    QTest::newRow("one piece")
+        << QByteArray("ab\r\nax\r\n")
+        << QStringLiteral("369395b8c51e521435c20877d9307d5cc0d29a658cf069a8607a45feee6ae3e4");
+    QTest::newRow("a byte 26 past the first piece")
+        << QByteArray(100000, 'a') + "\x1A" + "bbb"
+        << QStringLiteral("6d1cf22d7cc09b085dfc25ee1a1f3ae0265804c607bc2074ad253bcc82fd81ee");
+    QTest::newRow("byte order mark and 80 000 bytes")
+        << QByteArray("\xEF\xBB\xBF") + QByteArray("ж").repeated(40000) + "\r\n"
+        << QStringLiteral("0c249af45a669c16aac4eb1d0372b234ec1c68999764002f0ea5722660f2ef66");
+    // The first 4 MiB, then the length.
+    QTest::newRow("4 MiB and 10 bytes")
+        << QByteArray(4 * 1024 * 1024 + 10, 'a')
+        << QStringLiteral("48fb0c9cbf098ddf75cde0b27073ebceaa8e8a9f4bcf667bdc11fbe6eb4f963c");
+}
+
+void TestTaskReader::digestOfTheCountedText() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, digest);
+    TempWorkDir dir;
+    dir.write(QStringLiteral("f.txt"), bytes);
+    LineReader r(dir.path() + QStringLiteral("/f.txt"));
+    QVERIFY(r.open());
+    TextDigest text;
+    scanTask(r, &text);
+    r.close();
+    QCOMPARE(text.hex(), digest);
 }
 
 void TestTaskReader::textWrittenOnOneLine_data() {
