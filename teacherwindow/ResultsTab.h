@@ -25,8 +25,6 @@ public:
 
     // Reads the journal of the folder in use again.
     void reload();
-    // Whether the journal has been read since the tab was made.
-    bool loaded() const { return loaded_; }
     // The table's rows as shown, the cells joined by '|'.
     QStringList shownRows() const;
 

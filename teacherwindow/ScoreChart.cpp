@@ -30,6 +30,13 @@ void ScoreChart::paintEvent(QPaintEvent *) {
     draw(painter, rect(), palette());
 }
 
+namespace {
+
+// The dots keep off the axes by their size.
+constexpr int Inset = 6;
+
+} // namespace
+
 void ScoreChart::draw(QPainter &painter, const QRect &area, const QPalette &pal) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -49,8 +56,9 @@ void ScoreChart::draw(QPainter &painter, const QRect &area, const QPalette &pal)
     const auto [low, high] = std::minmax_element(
         scores_.begin(), scores_.end(),
         [](const ScorePoint &a, const ScorePoint &b) { return a.score < b.score; });
-    const qint64 least = low->score;
-    const qint64 most = std::max<qint64>(high->score, least + 1);
+    // One score alone lies in the middle of the axis, not on its floor.
+    const qint64 least = low->score == high->score ? low->score - 1 : low->score;
+    const qint64 most = low->score == high->score ? high->score + 1 : high->score;
     const QString top = QString::number(most);
     const int left = area.left() + metrics.horizontalAdvance(top) + line / 2;
     const QRect plot(left, area.top() + line + line / 2, area.right() - left - line,
@@ -63,10 +71,11 @@ void ScoreChart::draw(QPainter &painter, const QRect &area, const QPalette &pal)
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
     painter.drawLine(plot.bottomLeft(), plot.topLeft());
     painter.setPen(pal.color(QPalette::WindowText));
-    painter.drawText(QRect(area.left(), plot.top() - line / 2, left - area.left() - line / 4, line),
-                     Qt::AlignRight | Qt::AlignVCenter, top);
     painter.drawText(
-        QRect(area.left(), plot.bottom() - line / 2, left - area.left() - line / 4, line),
+        QRect(area.left(), plot.top() + Inset - line / 2, left - area.left() - line / 4, line),
+        Qt::AlignRight | Qt::AlignVCenter, top);
+    painter.drawText(
+        QRect(area.left(), plot.bottom() - Inset - line / 2, left - area.left() - line / 4, line),
         Qt::AlignRight | Qt::AlignVCenter, QString::number(least));
 
     const qint64 start = scores_.front().moment.toSecsSinceEpoch();
@@ -86,18 +95,22 @@ void ScoreChart::draw(QPainter &painter, const QRect &area, const QPalette &pal)
     for (const ScorePoint &p : scores_) {
         const double x = scores_.size() == 1
                              ? plot.center().x()
-                             : plot.left() + plot.width() *
-                                                 double(p.moment.toSecsSinceEpoch() - start) /
-                                                 double(span);
+                             : plot.left() + Inset +
+                                   (plot.width() - 2 * Inset) *
+                                       double(p.moment.toSecsSinceEpoch() - start) / double(span);
         const double y =
-            plot.bottom() - plot.height() * double(p.score - least) / double(most - least);
+            plot.bottom() - Inset -
+            (plot.height() - 2 * Inset) * double(p.score - least) / double(most - least);
         dots.emplace_back(x, y);
         if (path.elementCount() == 0)
             path.moveTo(x, y);
         else
             path.lineTo(x, y);
     }
-    const QColor ink = pal.color(QPalette::Highlight);
+    // The selection's colour, lightened on a dark ground so that the line stands out there too.
+    QColor ink = pal.color(QPalette::Highlight);
+    if (pal.color(QPalette::Window).lightness() < 128)
+        ink = ink.lighter(180);
     painter.setPen(QPen(ink, 2));
     painter.drawPath(path);
     painter.setBrush(ink);

@@ -13,10 +13,12 @@ public:
     explicit TeacherWindow(QWidget *parent = nullptr);
 
     ExercisePage *exercises() const { return exercises_; }
-    ResultsTab *results() const { return results_; }
+    // The results tab, made (and its journal read) at the first call.
+    ResultsTab *results();
 
 private:
     QTabWidget *tabs_ = nullptr;
     ExercisePage *exercises_ = nullptr;
+    QWidget *resultsPage_ = nullptr;
     ResultsTab *results_ = nullptr;
 };
