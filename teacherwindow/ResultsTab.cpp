@@ -303,8 +303,20 @@ void ResultsTab::print() {
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Друкувати результати"));
-    if (dialog.exec() == QDialog::Accepted)
-        render(printer);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Printed into a file, the file is written whole or not at all, as «Зберегти як PDF».
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        savePdfTo(printer.outputFileName(), printer.pageLayout());
+        return;
+    }
+    render(printer);
+    if (printer.printerState() == QPrinter::Error)
+        QMessageBox::critical(this, Title,
+                              QStringLiteral("Не вдалося надрукувати результати на принтері "
+                                             "«%1». Перевірте, чи він увімкнений і має папір, і "
+                                             "надрукуйте ще раз — або збережіть їх як PDF.")
+                                  .arg(printer.printerName()));
 }
 
 void ResultsTab::savePdf() {
@@ -315,12 +327,15 @@ void ResultsTab::savePdf() {
 }
 
 void ResultsTab::savePdfTo(const QString &fileName) {
+    savePdfTo(fileName, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, {}));
+}
+
+void ResultsTab::savePdfTo(const QString &fileName, const QPageLayout &layout) {
     writeOrSay(fileName, [&](QIODevice &device) {
         QPdfWriter writer(&device);
         writer.setTitle(QStringLiteral("Результати учнів"));
         writer.setCreator(Title);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageOrientation(QPageLayout::Landscape);
+        writer.setPageLayout(layout);
         render(writer);
         return true;
     });

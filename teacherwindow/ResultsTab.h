@@ -14,6 +14,7 @@ class QCheckBox;
 class QDateEdit;
 class QIODevice;
 class QLabel;
+class QPageLayout;
 class QPagedPaintDevice;
 class QTableWidget;
 class ScoreChart;
@@ -40,6 +41,7 @@ private:
     void summarize();
     void showChart();
     void render(QPagedPaintDevice &device) const;
+    void savePdfTo(const QString &fileName, const QPageLayout &layout);
     QString filterText() const;
     QString askName(const QString &title, const QString &name, const QString &kind);
     // Writes a file whole or not at all; a failure is said, naming the file.

@@ -229,7 +229,8 @@ def publish_exercise(session):
 @scenario
 def results_table(session):
     """After the lesson the teacher reads the class's journal as a table per pupil and exercise,
-    saves it for a spreadsheet and as PDF; both read back hold the table's rows."""
+    saves it for a spreadsheet and as PDF, and prints it into a file through the print dialog;
+    all of them read back hold the table's rows."""
     folder = os.path.join(session.root, "class")
     os.makedirs(folder)
     shutil.copy(JOURNAL, os.path.join(folder, "journal.csv"))
@@ -260,13 +261,37 @@ def results_table(session):
 
     pdftotext = shutil.which("pdftotext")
     check(pdftotext is not None, "pdftotext is missing (scripts/install-deps.sh --with-tests)")
+
+    def check_pdf(pdf):
+        text = subprocess.run([pdftotext, "-layout", pdf, "-"], capture_output=True, check=True,
+                              timeout=60).stdout.decode("utf-8")
+        for words in ["Результати учнів", "Олена Коваль (olena)", "Петро Бондар (petro)",
+                      "-50 (краще)", "+30 (гірше)", "2026-09-06 11:00"]:
+            check(words in text, f"{words!r} in the text of {pdf}: {text}")
+
     pdf = os.path.join(session.root, "results.pdf")
     check(teacher.save_as("Зберегти як PDF…", pdf).startswith(b"%PDF-"), "a PDF file")
-    text = subprocess.run([pdftotext, "-layout", pdf, "-"], capture_output=True, check=True,
-                          timeout=60).stdout.decode("utf-8")
-    for words in ["Результати учнів", "Олена Коваль (olena)", "Петро Бондар (petro)",
-                  "-50 (краще)", "+30 (гірше)", "2026-09-06 11:00"]:
-        check(words in text, f"{words!r} in the PDF's text: {text}")
+    check_pdf(pdf)
+
+    # Printed through the system's print dialog, by keyboard, into a file: with no printer set
+    # up, the dialog offers printing to PDF.
+    printed = os.path.join(session.root, "printed.pdf")
+    # With no window manager the closed file dialog hands the keyboard back to no window.
+    teacher.click(table)
+    wait_until(lambda: teacher.screen.focused(table), "the focus in the table")
+    session.key("ctrl+p")
+    Role = session.Atspi.Role
+    dialog = wait_until(lambda: teacher.screen.window("Друкувати результати", Role.DIALOG),
+                        "the print dialog")
+    field = wait_until(lambda: teacher.screen.find(Role.TEXT, name="Вихідний файл:",
+                                                   root=dialog), "the print dialog's file")
+    teacher.focus(field)
+    session.key("ctrl+a")
+    session.type_text(printed)
+    wait_until(lambda: teacher.screen.text(field) == printed, f"{printed!r} typed in the dialog")
+    session.key("Return")
+    wait_until(lambda: os.path.isfile(printed), f"{printed} printed")
+    check_pdf(printed)
     teacher.close()
 
 
