@@ -1,5 +1,6 @@
 #include "ResultsTab.h"
 
+#include "ExerciseSets.h"
 #include "Results.h"
 #include "ResultsTable.h"
 #include "ScoreChart.h"
@@ -9,6 +10,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
@@ -22,11 +24,14 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -61,6 +66,13 @@ ResultsTab::ResultsTab(QWidget *parent) : QWidget(parent) {
                                      "відтоді."));
 
     auto *filter = new QHBoxLayout;
+    set_ = new QComboBox;
+    set_->setAccessibleName(QStringLiteral("Набір"));
+    auto *setLabel = new QLabel(QStringLiteral("На&бір:"));
+    setLabel->setBuddy(set_);
+    filter->addWidget(setLabel);
+    filter->addWidget(set_);
+    filter->addSpacing(12);
     filter->addWidget(new QLabel(QStringLiteral("Спроби:")));
     filter->addWidget(fromOn_);
     filter->addWidget(from_);
@@ -126,6 +138,7 @@ ResultsTab::ResultsTab(QWidget *parent) : QWidget(parent) {
     for (QDateEdit *edit : {from_, to_})
         connect(edit, &QDateEdit::dateChanged, this, &ResultsTab::summarize);
     connect(again, &QPushButton::clicked, this, &ResultsTab::reload);
+    connect(set_, &QComboBox::currentIndexChanged, this, &ResultsTab::read);
     connect(csv, &QPushButton::clicked, this, &ResultsTab::exportCsv);
     connect(print, &QPushButton::clicked, this, &ResultsTab::print);
     connect(pdf, &QPushButton::clicked, this, &ResultsTab::savePdf);
@@ -136,10 +149,29 @@ ResultsTab::ResultsTab(QWidget *parent) : QWidget(parent) {
 void ResultsTab::reload() {
     loaded_ = true;
     const Workplace place = findWorkplace();
-    folder_ = place.folder;
+    base_ = place.folder;
+    error_ = place.error;
+    // Each set of exercises keeps its own journal, as its own texts: one at a time.
+    const QString chosen = set_->currentText();
+    {
+        const QSignalBlocker quiet(set_);
+        set_->clear();
+        set_->addItem(ExerciseSets::ownSetName(), QString());
+        if (error_.isEmpty())
+            for (const QString &name : ExerciseSets::namesIn(base_))
+                set_->addItem(name, name);
+        set_->setCurrentIndex(std::max(0, set_->findText(chosen)));
+        set_->setEnabled(set_->count() > 1);
+    }
+    read();
+}
+
+void ResultsTab::read() {
+    const QString set = set_->currentData().toString();
+    folder_ = set.isEmpty() || base_.isEmpty() ? base_ : QDir(base_).filePath(set);
     reading_ = {};
-    if (!place.error.isEmpty()) {
-        state_->setText(place.error);
+    if (!error_.isEmpty()) {
+        state_->setText(error_);
     } else {
         const QString journal = QDir(folder_).filePath(QString::fromLatin1(JournalFileName));
         reading_ = ReadJournal(journal);

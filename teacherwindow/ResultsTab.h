@@ -11,6 +11,7 @@
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
 class QDateEdit;
 class QIODevice;
 class QLabel;
@@ -38,6 +39,8 @@ public slots:
     void newTerm();
 
 private:
+    // Reads the journal of the set chosen.
+    void read();
     void summarize();
     void showChart();
     void render(QPagedPaintDevice &device) const;
@@ -48,10 +51,13 @@ private:
     void writeOrSay(const QString &fileName, const std::function<bool(QIODevice &)> &write);
 
     bool loaded_ = false;
-    QString folder_;
+    QString base_;   // the folder in use
+    QString error_;  // why there is none
+    QString folder_; // the set chosen in it: the folder itself, or a set's folder
     JournalReading reading_;
     std::vector<PupilExercise> summary_;
     QLabel *state_ = nullptr;
+    QComboBox *set_ = nullptr;
     QCheckBox *fromOn_ = nullptr;
     QCheckBox *toOn_ = nullptr;
     QDateEdit *from_ = nullptr;

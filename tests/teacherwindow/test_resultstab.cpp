@@ -4,6 +4,7 @@
 #include "ResultsTab.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -92,6 +93,32 @@ private slots:
             box(tab, QStringLiteral("Д&о"))->setChecked(true);
         }
         QTEST(tab.shownRows(), "rows");
+    }
+
+    // A set of exercises keeps a journal of its own, read when the set is chosen.
+    void sets() {
+        const QString set = room_ + QStringLiteral("/Урок 2");
+        QVERIFY(QDir().mkpath(set));
+        QFile task(set + QStringLiteral("/correct1.txt"));
+        QVERIFY(task.open(QIODevice::WriteOnly));
+        task.write("ab\r\nax\r\n");
+        task.close();
+        QFile journal(set + QStringLiteral("/journal.csv"));
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        journal.write(fixture().left(fixture().indexOf('\n') + 1) +
+                      "2026-10-01T09:00:00+03:00,marko,Марко Гнатюк,Марко,pc-05,1,0374514b,"
+                      "Тиха вода,завершено,3,3,100,0,19,120,1,1.0\r\n");
+        journal.close();
+        ResultsTab tab;
+        tab.reload();
+        auto *choice = tab.findChild<QComboBox *>();
+        QCOMPARE(choice->count(), 2);
+        QCOMPARE(choice->itemText(1), QStringLiteral("Урок 2"));
+        QCOMPARE(tab.shownRows().size(), 4);
+        choice->setCurrentIndex(1);
+        QCOMPARE(tab.shownRows(),
+                 QStringList{"Марко Гнатюк (marko)|1|1|1|120|120|—|2026-10-01 09:00"});
+        QVERIFY(QDir(set).removeRecursively());
     }
 
     // Nothing moves until the teacher says yes; then the table and the journal go to the archive.
