@@ -173,11 +173,16 @@ int main(int argc, char **argv) {
     };
     const double ratio = median(ratios);
     const double goal = utf8 ? 3.0 : 1.25;
+    // The verdict is the median's; it holds beyond the noise only when no single run's ratio
+    // lies on the goal's other side.
+    const auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+    const bool met = ratio <= goal;
+    const bool crossed = met ? *highest > goal : *lowest <= goal;
     std::printf("| Start on a %s: count + first pair vs `wc -l` (ms; ratio: median of the runs' "
-                "ratios) | %.1f%s | %.1f%s | %.2f%s | ≤ %.2f × wc -l | %s |\n",
+                "ratios) | %.1f%s | %.1f%s | %.2f%s | ≤ %.2f × wc -l | %s%s |\n",
                 qPrintable(of), startMedian, qPrintable(range(startMs, 1)), wcMedian,
                 qPrintable(range(wcMs, 1)), ratio, qPrintable(range(ratios, 2)), goal,
-                ratio <= goal ? "yes" : "**no**");
+                met ? "yes" : "**no**", crossed ? " (a run's ratio on the other side)" : "");
     std::fflush(stdout);
     bench::row(QStringLiteral("Start on a %1 MB file (%2): peak resident growth (MB)")
                    .arg(qRound(mb))

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # bench/run.sh: builds the trainer and the floor program in Release (folder build-bench) and prints
 # the benchmark table: every figure of the trainer beside its reference, measured in the same run.
-# The table is also left in build-bench/bench-table.md. Takes about four minutes.
+# The table is also left in build-bench/bench-table.md. Takes about five minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --with-bench
@@ -20,7 +20,9 @@ programs=(--trainer "$bin/src/lorvin" --floor "$bin/bench/bench_floor" --dir "$w
     model=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
     commit=$(git rev-parse --short=12 HEAD 2>/dev/null || echo unknown)
     git diff --quiet HEAD -- 2>/dev/null || commit="$commit with uncommitted changes"
-    echo "Commit $commit; $(date -u '+%Y-%m-%d %H:%M UTC'), ${model:-unknown CPU}, $(nproc) CPUs, Linux $(uname -r)"
+    cores=$(grep -c '^processor' /proc/cpuinfo)
+    glibc=$(getconf GNU_LIBC_VERSION 2>/dev/null || echo "glibc unknown")
+    echo "Commit $commit; $(date -u '+%Y-%m-%d %H:%M UTC'), ${model:-unknown CPU}, $cores CPUs ($(nproc) to this run), Linux $(uname -r), $glibc, load average $(cut -d' ' -f1-3 /proc/loadavg)"
     echo
     echo "| figure | trainer | floor / reference | ratio | goal | met |"
     echo "|---|---|---|---|---|---|"
@@ -34,5 +36,7 @@ programs=(--trainer "$bin/src/lorvin" --floor "$bin/bench/bench_floor" --dir "$w
     (cd "$work" && GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-AVX QT_QPA_PLATFORM=offscreen \
         TMPDIR=$work "$bin/bench/bench_taskfile" 200 9)
     (cd "$work" && QT_QPA_PLATFORM=offscreen TMPDIR=$work "$bin/bench/bench_taskfile" 200 9 utf8)
+    (cd "$work" && GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-AVX QT_QPA_PLATFORM=offscreen \
+        TMPDIR=$work "$bin/bench/bench_taskfile" 200 9 utf8)
     (cd "$work" && QT_QPA_PLATFORM=offscreen TMPDIR=$work "$bin/bench/bench_hugeline" 20 50)
 } | tee "$bin/bench-table.md"

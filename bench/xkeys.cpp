@@ -15,8 +15,11 @@
 // that the line keeps its length; the task line holds one wrong letter in its middle, so the run
 // never moves on. Enter: each pair's faulty line lacks the first letter of its correct one; the
 // letter is typed, then Enter brings the next pair (the floor program shows its next pair on
-// Enter as the trainer does). xterm runs `cat` after printing the line (the letter is echoed at its
-// end, Backspace takes it back) and, for Enter, a shell loop that prints the next pair.
+// Enter as the trainer does). xterm runs bash, which prints the correct line and gives the faulty
+// one to readline to edit (`read -e -i`), the cursor moved to its start: a letter typed there
+// makes readline draw the rest of the line again, as a line edit does. For Enter, readline
+// takes the line and the loop prints the next pair and edits its faulty line (xterm types no
+// letter before Enter).
 //
 // Each round starts the three programs afresh; the figures are the median and p99 over all keys
 // of all rounds, and beside them the lowest and highest figure of a single round. The time on the
@@ -159,6 +162,8 @@ public:
         mapLetter();
         backspace_ = XKeysymToKeycode(dpy_, XK_BackSpace);
         enter_ = XKeysymToKeycode(dpy_, XK_Return);
+        control_ = XKeysymToKeycode(dpy_, XK_Control_L);
+        a_ = XKeysymToKeycode(dpy_, XK_a);
         XSync(dpy_, False);
     }
     ~Session() {
@@ -171,6 +176,16 @@ public:
     KeyCode letter() const { return letter_; }
     KeyCode backspace() const { return backspace_; }
     KeyCode enter() const { return enter_; }
+
+    // Control+A, untimed: readline's cursor to the start of the line.
+    void lineStart(const Target &t) {
+        XTestFakeKeyEvent(dpy_, control_, True, 0);
+        XTestFakeKeyEvent(dpy_, a_, True, 0);
+        XTestFakeKeyEvent(dpy_, a_, False, 0);
+        XTestFakeKeyEvent(dpy_, control_, False, 0);
+        XFlush(dpy_);
+        quiet(t, 5, 300);
+    }
 
     // Starts a program and waits for its top-level window; puts the window at x, y.
     void start(Target &t, std::vector<std::string> argv, std::vector<std::string> env,
@@ -345,7 +360,7 @@ private:
     Display *dpy_ = nullptr;
     Window root_ = 0;
     int damageEvent_ = 0;
-    KeyCode letter_ = 0, backspace_ = 0, enter_ = 0;
+    KeyCode letter_ = 0, backspace_ = 0, enter_ = 0, control_ = 0, a_ = 0;
     std::map<Window, Watched> watched_;
 };
 
@@ -456,13 +471,17 @@ void round(const Options &o, size_t length, Phase phase, std::vector<Target> &ta
     const std::string columns = "100";
     const std::string rows = length > 200 ? "24" : "12";
     const std::string script =
-        phase == Keys ? "printf '%s' \"$F\"; exec cat >/dev/null"
-                      : "stty -echo; printf '%s\\n%s\\n' \"$C\" \"$F\"; while read -r x; do printf "
-                        "'%s\\n%s\\n' \"$C\" \"$F\"; done";
+        phase == Keys ? "printf '%s\\n' \"$C\"; while IFS= read -r -e -i \"$F\" x; do :; done"
+                      : "printf '%s\\n' \"$C\"; while IFS= read -r -e -i \"$F\" x; do printf "
+                        "'%s\\n' \"$C\"; done";
     x.start(xterm,
             {"xterm", "-geometry", columns + "x" + rows, "-fa", "DejaVu Sans Mono", "-fs", "12",
-             "-e", "sh", "-c", script},
+             "-e", "bash", "--norc", "--noprofile", "-c", script},
             xenv, dir);
+    if (phase == Keys) {
+        x.focus(xterm);
+        x.lineStart(xterm);
+    }
 
     const int count = phase == Keys ? o.keys : o.enters;
     const size_t programs = targets.size();

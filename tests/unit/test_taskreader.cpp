@@ -8,6 +8,15 @@
 
 using Pairs = QList<QStringList>;
 
+namespace {
+// A file of the given bytes in a folder of its own, and a reader on it.
+struct ReaderOn {
+    TempWorkDir dir;
+    LineReader reader{dir.path() + QStringLiteral("/f.txt")};
+    explicit ReaderOn(const QByteArray &bytes) { dir.write(QStringLiteral("f.txt"), bytes); }
+};
+} // namespace
+
 class TestTaskReader : public QObject {
     Q_OBJECT
 private slots:
@@ -144,9 +153,8 @@ void TestTaskReader::lengthOfFirstLines_data() {
 void TestTaskReader::lengthOfFirstLines() {
     QFETCH(QByteArray, bytes);
     QFETCH(qint64, length);
-    TempWorkDir dir;
-    dir.write(QStringLiteral("f.txt"), bytes);
-    LineReader r(dir.path() + QStringLiteral("/f.txt"));
+    ReaderOn file(bytes);
+    LineReader &r = file.reader;
     QVERIFY(r.open());
     QCOMPARE(scanTask(r).lengthOfFirstLines, length);
     QVERIFY(r.atEnd());
@@ -175,9 +183,8 @@ void TestTaskReader::digestOfTheCountedText_data() {
 void TestTaskReader::digestOfTheCountedText() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, digest);
-    TempWorkDir dir;
-    dir.write(QStringLiteral("f.txt"), bytes);
-    LineReader r(dir.path() + QStringLiteral("/f.txt"));
+    ReaderOn file(bytes);
+    LineReader &r = file.reader;
     QVERIFY(r.open());
     TextDigest text;
     scanTask(r, &text);
