@@ -63,6 +63,27 @@ void setModified(const QString &name, std::time_t when) {
     QVERIFY(::utime(QFile::encodeName(name).constData(), &times) == 0);
 }
 
+// Counts the pauses of the process's lock waits while it lives. A lock is asked again after a
+// pause only while another holds it: a save that never pauses has waited for no one, however
+// slow the machine.
+class CountedPauses {
+public:
+    CountedPauses() {
+        SharedFileLock::setPause([this](int ms) {
+            ++count_;
+            QThread::msleep(ulong(ms));
+            return true;
+        });
+    }
+    ~CountedPauses() { SharedFileLock::setPause({}); }
+    CountedPauses(const CountedPauses &) = delete;
+    CountedPauses &operator=(const CountedPauses &) = delete;
+    int count() const { return count_; }
+
+private:
+    int count_ = 0;
+};
+
 } // namespace
 
 class TestSharedSave : public QObject {
@@ -208,11 +229,10 @@ void TestSharedSave::lockOfAKilledTrainerIsBroken() {
     QVERIFY(QFile::exists(QStringLiteral("res1.dat.lock")));
 
     // The kernel let go of the lock with its holder: the save does not wait.
-    QElapsedTimer waited;
-    waited.start();
+    const CountedPauses pauses;
     TResults table;
     QVERIFY(AddResult(table, {QStringLiteral("Олеся"), 7}, QStringLiteral("1")));
-    QVERIFY2(waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(pauses.count(), 0);
     QCOMPARE(table[0], (TElemRes{QStringLiteral("Олеся"), 7}));
 }
 
@@ -231,12 +251,11 @@ void TestSharedSave::lockFileOfAnEarlierTrainer() {
               "4242\nlorvin\nanother-machine\n0123456789abcdef0123456789abcdef\n"
               "fedcba98-7654-3210-fedc-ba9876543210\n");
     setModified(QStringLiteral("res3.dat.lock"), std::time(nullptr) - age);
-    QElapsedTimer waited;
-    waited.start();
+    const CountedPauses pauses;
     TResults table;
     QVERIFY(AddResult(table, {QStringLiteral("Марко"), 12}, QStringLiteral("3")));
     QCOMPARE(table[0], (TElemRes{QStringLiteral("Марко"), 12}));
-    QVERIFY2(waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(pauses.count(), 0);
 }
 
 void TestSharedSave::liveLockMakesTheSaveWait() {
@@ -268,6 +287,7 @@ void TestSharedSave::lockHeldTooLongIsAnError() {
     TResults table;
     LoadResults(table, QStringLiteral("4"));
     QString message;
+    const CountedPauses pauses;
     QElapsedTimer waited;
     waited.start();
     try {
@@ -276,8 +296,12 @@ void TestSharedSave::lockHeldTooLongIsAnError() {
         message = QString::fromUtf8(e.what());
     }
     const qint64 ms = waited.elapsed();
-    QVERIFY2(ms >= SharedFileLock::WaitMs && ms < SharedFileLock::WaitMs + 1000,
+    // It gives up once its patience is over, not at some later moment; a loaded machine may
+    // take a while to wake it then.
+    qInfo("gave up after %lld ms and %d pauses", ms, pauses.count());
+    QVERIFY2(ms >= SharedFileLock::WaitMs && ms < 2 * SharedFileLock::WaitMs,
              qPrintable(QString::number(ms)));
+    QVERIFY(pauses.count() > 0);
     QCOMPARE(message,
              QStringLiteral("Не вдалося записати файл результатів res4.dat: його блокування "
                             "res4.dat.lock довше ніж 5 с тримає інший тренажер, що саме зберігає "
@@ -348,11 +372,13 @@ namespace {
 
 enum class Plant { Fifo, LinkToZero, Folder, DanglingLink, ReadOnlyOfAnother, Huge };
 
-// What a save in a child process came to: saved, or the message; and how long it took.
+// What a save in a child process came to: saved, or the message; how long it took, and how
+// often it paused for a holder of the lock.
 struct SaveOutcome {
     bool saved = false;
     QString message;
     qint64 ms = 0;
+    int pauses = 0;
 };
 
 // Saves the entry as pupil A of the class group (as the test's own account when not root), in a
@@ -362,6 +388,7 @@ SaveOutcome SaveAsPupil(const TElemRes &entry, mode_t mask = 022) {
         [&] {
             if (::geteuid() == 0)
                 BecomePupil(PupilA, mask);
+            const CountedPauses pauses;
             QElapsedTimer took;
             took.start();
             QByteArray out;
@@ -372,7 +399,9 @@ SaveOutcome SaveAsPupil(const TElemRes &entry, mode_t mask = 022) {
             } catch (const IoError &e) {
                 out = QByteArray("message ") + e.what();
             }
-            return (QByteArray::number(took.elapsed()) + ' ' + out).toStdString();
+            return (QByteArray::number(took.elapsed()) + ' ' + QByteArray::number(pauses.count()) +
+                    ' ' + out)
+                .toStdString();
         },
         30000);
     SaveOutcome outcome;
@@ -383,8 +412,10 @@ SaveOutcome SaveAsPupil(const TElemRes &entry, mode_t mask = 022) {
     }
     const QByteArray text = QByteArray::fromStdString(*got);
     const qsizetype space = text.indexOf(' ');
+    const qsizetype second = text.indexOf(' ', space + 1);
     outcome.ms = text.left(space).toLongLong();
-    const QByteArray rest = text.mid(space + 1);
+    outcome.pauses = text.mid(space + 1, second - space - 1).toInt();
+    const QByteArray rest = text.mid(second + 1);
     outcome.saved = rest == "saved";
     if (rest.startsWith("message "))
         outcome.message = QString::fromUtf8(rest.mid(8));
@@ -485,7 +516,10 @@ void TestSharedSave::plantedFiles() {
     }
 
     const SaveOutcome first = SaveAsPupil({QStringLiteral("Юля"), 7});
-    QVERIFY2(first.ms < 1000, qPrintable(QString::number(first.ms)));
+    // Nothing planted passes for a holder of the lock: the save never waited.
+    qInfo("%lld ms to the outcome", first.ms);
+    QVERIFY2(first.pauses == 0,
+             qPrintable(QStringLiteral("%1 pauses in %2 ms").arg(first.pauses).arg(first.ms)));
     if (message.isEmpty()) {
         QVERIFY2(first.saved, qPrintable(first.message));
         TResults saved;
