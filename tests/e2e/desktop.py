@@ -27,24 +27,40 @@ from scenarios import choose_and_start, main, name_dialog_enter, scenario, stays
 
 # The closing clip: one second of 8-bit mono at 11025 Hz.
 CLOSING_CLIP = 1.0
-# A program that is told to end ends within this after what it still has to do.
-GRACE = 1.0
+# A program that is told to end ends at once after what it still has to do: in some 0.2 s on a
+# quiet machine (the figures printed), which a loaded one may stretch to seconds.
+GRACE = 5.0
 SLOW_SAVE = 1.5
+# The longest a save waits for a classmate's lock before it reports (SharedFileLock::WaitMs).
+LOCK_PATIENCE = 5.0
 
 
-def end_by(p, signum, what, within, figures, still=None):
+def end_by(p, signum, what, within, figures, still=None, waiting_since=None):
     """Sends the signal and checks that the program ends cleanly within `within` seconds, and
-    that still() held right after the signal went, if given."""
+    that still() held right after the signal went, if given. waiting_since: a moment before
+    the save began to wait for a lock; the program must end before that wait could have run
+    out, so it gave the wait up."""
     sent = time.monotonic()
     os.kill(p.pid, signum)
     if still is not None:
         check(still(), f"{what}: over before the signal was sent")
     code = p.exit_code(timeout=within + 30)
-    took = time.monotonic() - sent
+    ended = time.monotonic()
+    took = ended - sent
     figures.append(f"{what}: {took:.2f} s")
     check_equal(code, 0, f"exit code after {signal.Signals(signum).name} {what}")
     check(took <= within, f"{signal.Signals(signum).name} {what}: ended after {took:.2f} s, "
                           f"more than {within:.1f} s")
+    if waiting_since is not None:
+        check_gave_up(waiting_since, ended, f"{signal.Signals(signum).name} {what}")
+
+
+def check_gave_up(waiting_since, ended, what):
+    """A program that ended while waiting for a lock gave the wait up: it ended before the wait,
+    begun after waiting_since, could have run out by itself."""
+    check(ended - waiting_since < LOCK_PATIENCE,
+          f"{what}: ended {ended - waiting_since:.2f} s after the name was confirmed, when the "
+          f"lock wait may have run out by itself")
 
 
 @contextlib.contextmanager
@@ -55,10 +71,16 @@ def held_lock(path):
         yield
 
 
-def wait_for_lock_wait(p):
-    """The name is confirmed and the save waits for the lock: the window takes no input then."""
+def confirm_into_lock_wait(p, name):
+    """Confirms the name while a classmate holds the lock, and waits until the save waits for
+    it: the window takes no input then. Returns the moment before the Enter, before which the
+    wait cannot have begun."""
+    type_name(p, name)
+    since = time.monotonic()
+    p.session.key("Return")
     p.wait_showing("ButNext")
     wait_until(lambda: not p.screen.enabled(p["ButNext"]), "the save to wait for the lock")
+    return since
 
 
 def finish_run(session, p):
@@ -140,9 +162,8 @@ def signal_in_every_state(session, signum):
     p = session.start(dict(task, **{"res1.dat": before})).wait_window()
     with held_lock(os.path.join(p.folder, "res1.dat.lock")):
         finish_run(session, p)
-        name_dialog_enter(p, "Ян")
-        wait_for_lock_wait(p)
-        end_by(p, signum, "waiting for a lock", GRACE, figures)
+        since = confirm_into_lock_wait(p, "Ян")
+        end_by(p, signum, "waiting for a lock", GRACE, figures, waiting_since=since)
     check_equal(p.file("res1.dat"), before, "res1.dat after ending while waiting for a lock")
 
     # Finished, the finish clip still playing.
@@ -179,20 +200,23 @@ def button_names(p, root):
 
 @scenario
 def lock_wait_close(session):
-    """The close box of a window whose save waits for a classmate's lock ends the program within
-    a second, without a message and without writing; the next save, the lock let go, is fine."""
+    """The close box of a window whose save waits for a classmate's lock ends the program at
+    once, giving the wait up, without a message and without writing; the next save, the lock
+    let go, is fine."""
     task = {"correct1.txt": cp1251_lines("ok", "ok")}
     p = session.start(task, audio=False).wait_window()
     with held_lock(os.path.join(p.folder, "res1.dat.lock")):
         finish_run(session, p)
-        name_dialog_enter(p, "Ян")
-        wait_for_lock_wait(p)
+        since = confirm_into_lock_wait(p, "Ян")
         sent = time.monotonic()
         p.close_window()
         code = p.exit_code(timeout=30)
-        took = time.monotonic() - sent
+        ended = time.monotonic()
+        took = ended - sent
+    print(f"the close box ended a lock wait in {took:.2f} s")
     check_equal(code, 0, "exit code after the close box during a lock wait")
     check(took <= GRACE, f"the close box during a lock wait: ended after {took:.2f} s")
+    check_gave_up(since, ended, "the close box during a lock wait")
     check(not os.path.exists(os.path.join(p.folder, "res1.dat")), "a result was written")
     q = session.start(task, audio=False).wait_window()
     finish_run(session, q)
@@ -200,7 +224,6 @@ def lock_wait_close(session):
     q.wait_showing("ButNext")
     wait_until(lambda: q.screen.enabled(q["ButNext"]), "the window to take input again")
     check_equal(parse_results(q.file("res1.dat"))[0][0], "Ія", "the next save")
-    print(f"the close box ended a lock wait in {took:.2f} s")
 
 
 @scenario
