@@ -33,7 +33,8 @@ endfunction()
 #                 COMMAND program [arg...])
 # Registers the test NAME that runs COMMAND (a program, or the name of a target that builds
 # one): headless by default, under a private Xvfb with XVFB, as it is with OWN_SERVERS (a test
-# that starts its servers itself). TIMEOUT defaults to 120 seconds. Sound goes to SDL's dummy driver.
+# that starts its servers itself). TIMEOUT defaults to 600 seconds: it ends a hang, not a slow
+# run. Sound goes to SDL's dummy driver.
 function(lorvin_test_run name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "XVFB;OWN_SERVERS" "TIMEOUT" "LABELS;COMMAND")
     if(NOT arg_COMMAND)

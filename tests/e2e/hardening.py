@@ -16,7 +16,7 @@ import time
 import scenarios
 from harness import CAPTION, NAME_DIALOG_CAPTION, ScoreClock, check, check_equal, cp1251_lines, \
     parse_results, preloading, wait_until
-from scenarios import choose_and_start, name_dialog_enter, scenario
+from scenarios import choose_and_start, name_dialog_enter, scenario, stays
 
 FAKETIME = next(iter(sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))), None)
 NEEDS_FAKETIME = set()
@@ -164,9 +164,8 @@ def task_read_error(session):
     wait_until(lambda: p.focused("ButNext"), "the focus on Menu")
     session.key("Return")
     p.wait_showing("But1st", "But2nd", "But3rd", "But4th")
-    time.sleep(1)
-    check_equal([w.get_name() for w in p.screen.windows() if w is not None], [CAPTION],
-                "windows on screen after Menu")
+    stays(lambda: [w.get_name() for w in p.screen.windows() if w is not None] == [CAPTION], 1.0,
+          "a window besides the main one on screen after Menu")
     check(not os.path.exists(os.path.join(p.folder, "res1.dat")), "a result was recorded")
 
 
@@ -197,8 +196,7 @@ def double_enter(session):
         press()
         dialog = p.wait_dialog(Role.DIALOG, NAME_DIALOG_CAPTION)
         # Long enough for the dialog to have closed.
-        time.sleep(0.8)
-        check(p.screen.showing(dialog), f"{what}: the name dialog closed by itself")
+        stays(lambda: p.screen.showing(dialog), 0.8, f"{what}: the name dialog closed by itself")
         field = p.screen.find(Role.TEXT, root=dialog)
         check_equal(p.screen.text(field), "", f"{what}: the name field")
         names.append(f"Учень {i + 1}")

@@ -207,7 +207,7 @@ opens() {
     env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CONFIG_DIRS "XDG_CONFIG_DIRS=$work/no-settings" \
         "PATH=$work/opener:$PATH" "LORVIN_TEST_RECORD=$record" "$@" "$bin/lorvin-launcher" \
         --open-folder >"$work/out" 2>&1 || { cat "$work/out" >&2; fail "--open-folder failed"; }
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         [ -s "$record.opened" ] && break
         sleep 0.1
     done

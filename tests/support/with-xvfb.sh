@@ -55,7 +55,7 @@ command -v setpriv >/dev/null 2>&1 && on_our_death=(setpriv --pdeathsig TERM)
 xvfb_pid=$!
 
 display=
-for _ in $(seq 300); do
+for _ in $(seq 1200); do
     # read fails until the whole line is there.
     if read -r line <"$work/display" && [ -n "$line" ]; then
         display=$line

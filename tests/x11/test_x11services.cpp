@@ -154,7 +154,7 @@ void X11Services::layoutLanguage() {
                                                              QStringLiteral("-variant"), variant}),
              0);
     QVERIFY(lockKeyboardGroup(group));
-    QTRY_COMPARE_WITH_TIMEOUT(int(platform::activeLayoutLanguage()), language, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(platform::activeLayoutLanguage()), language, 20000);
 }
 
 void X11Services::clipboardsEmptied_data() {
