@@ -2,6 +2,7 @@
 
 #include "ExerciseSets.h"
 #include "PairModel.h"
+#include "PlaceChoice.h"
 #include "SharedFile.h"
 #include "SystemTools.h"
 #include "TaskText.h"
@@ -259,27 +260,12 @@ ExercisePage::ExercisePage(QWidget *parent) : QWidget(parent) {
 }
 
 void ExercisePage::showPlaces() {
-    const Workplace place = findWorkplace();
-    const QSignalBlocker quiet(class_);
-    class_->clear();
-    for (const launcher::Place &c : std::as_const(place.classes))
-        class_->addItem(c.name, c.path);
-    class_->setCurrentIndex(std::max(0, class_->findData(place.folder)));
-    // One class (or one's own folder) is no choice.
-    class_->setEnabled(class_->count() > 1);
+    showClasses(class_, findWorkplace());
     showSets();
 }
 
 void ExercisePage::showSets() {
-    const QString typed = set_->currentText();
-    set_->clear();
-    set_->addItem(ExerciseSets::ownSetName(), QString());
-    const QString folder = class_->currentData().toString();
-    if (!folder.isEmpty())
-        for (const QString &name : ExerciseSets::namesIn(folder))
-            set_->addItem(name, name);
-    const int at = set_->findText(typed);
-    set_->setCurrentIndex(std::max(0, at));
+    ::showSets(set_, class_->currentData().toString(), set_->currentText());
 }
 
 int ExercisePage::kind() const {

@@ -1,12 +1,11 @@
 #include "ResultsTab.h"
 
-#include "ExerciseSets.h"
+#include "PlaceChoice.h"
 #include "Results.h"
 #include "ResultsTable.h"
 #include "ScoreChart.h"
 #include "SharedFile.h"
 #include "TermArchive.h"
-#include "Workplace.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -24,14 +23,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -66,10 +62,16 @@ ResultsTab::ResultsTab(QWidget *parent) : QWidget(parent) {
                                      "відтоді."));
 
     auto *filter = new QHBoxLayout;
+    class_ = new QComboBox;
+    class_->setAccessibleName(QStringLiteral("Клас"));
+    auto *classLabel = new QLabel(QStringLiteral("К&лас:"));
+    classLabel->setBuddy(class_);
     set_ = new QComboBox;
     set_->setAccessibleName(QStringLiteral("Набір"));
     auto *setLabel = new QLabel(QStringLiteral("На&бір:"));
     setLabel->setBuddy(set_);
+    filter->addWidget(classLabel);
+    filter->addWidget(class_);
     filter->addWidget(setLabel);
     filter->addWidget(set_);
     filter->addSpacing(12);
@@ -93,7 +95,7 @@ ResultsTab::ResultsTab(QWidget *parent) : QWidget(parent) {
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setStretchLastSection(true);
-    auto *tableLabel = new QLabel(QStringLiteral("&Результати учнів (рядок — учень і вправа; "
+    auto *tableLabel = new QLabel(QStringLiteral("Результати &учнів (рядок — учень і вправа; "
                                                  "бали: менше — краще):"));
     tableLabel->setBuddy(table_);
 
@@ -138,6 +140,10 @@ ResultsTab::ResultsTab(QWidget *parent) : QWidget(parent) {
     for (QDateEdit *edit : {from_, to_})
         connect(edit, &QDateEdit::dateChanged, this, &ResultsTab::summarize);
     connect(again, &QPushButton::clicked, this, &ResultsTab::reload);
+    connect(class_, &QComboBox::currentIndexChanged, this, [this] {
+        showSets(set_, class_->currentData().toString(), QString());
+        read();
+    });
     connect(set_, &QComboBox::currentIndexChanged, this, &ResultsTab::read);
     connect(csv, &QPushButton::clicked, this, &ResultsTab::exportCsv);
     connect(print, &QPushButton::clicked, this, &ResultsTab::print);
@@ -148,30 +154,21 @@ ResultsTab::ResultsTab(QWidget *parent) : QWidget(parent) {
 
 void ResultsTab::reload() {
     loaded_ = true;
-    const Workplace place = findWorkplace();
-    base_ = place.folder;
-    error_ = place.error;
-    // Each set of exercises keeps its own journal, as its own texts: one at a time.
-    const QString chosen = set_->currentText();
-    {
-        const QSignalBlocker quiet(set_);
-        set_->clear();
-        set_->addItem(ExerciseSets::ownSetName(), QString());
-        if (error_.isEmpty())
-            for (const QString &name : ExerciseSets::namesIn(base_))
-                set_->addItem(name, name);
-        set_->setCurrentIndex(std::max(0, set_->findText(chosen)));
-        set_->setEnabled(set_->count() > 1);
-    }
+    place_ = findWorkplace();
+    showClasses(class_, place_, class_->currentData().toString());
+    showSets(set_, class_->currentData().toString(), set_->currentText());
     read();
 }
 
 void ResultsTab::read() {
+    // Each class, and each set of exercises in it, keeps its own journal.
+    const QString base = class_->currentData().toString();
     const QString set = set_->currentData().toString();
-    folder_ = set.isEmpty() || base_.isEmpty() ? base_ : QDir(base_).filePath(set);
+    folder_ = set.isEmpty() || base.isEmpty() ? base : QDir(base).filePath(set);
+    set_->setEnabled(set_->count() > 1);
     reading_ = {};
-    if (!error_.isEmpty()) {
-        state_->setText(error_);
+    if (!place_.error.isEmpty()) {
+        state_->setText(place_.error);
     } else {
         const QString journal = QDir(folder_).filePath(QString::fromLatin1(JournalFileName));
         reading_ = ReadJournal(journal);

@@ -5,6 +5,7 @@
 
 #include "Journal.h"
 #include "JournalSummary.h"
+#include "Workplace.h"
 
 #include <QWidget>
 
@@ -51,12 +52,12 @@ private:
     void writeOrSay(const QString &fileName, const std::function<bool(QIODevice &)> &write);
 
     bool loaded_ = false;
-    QString base_;   // the folder in use
-    QString error_;  // why there is none
-    QString folder_; // the set chosen in it: the folder itself, or a set's folder
+    Workplace place_;
+    QString folder_; // the class and set chosen: the class folder, or a set's folder in it
     JournalReading reading_;
     std::vector<PupilExercise> summary_;
     QLabel *state_ = nullptr;
+    QComboBox *class_ = nullptr;
     QComboBox *set_ = nullptr;
     QCheckBox *fromOn_ = nullptr;
     QCheckBox *toOn_ = nullptr;

@@ -25,10 +25,11 @@ QCheckBox *box(ResultsTab &tab, const QString &text) {
     return nullptr;
 }
 
-QDateEdit *dateEdit(ResultsTab &tab, const QString &name) {
-    for (QDateEdit *d : tab.findChildren<QDateEdit *>())
-        if (d->accessibleName() == name)
-            return d;
+// A control of the tab by the name a screen reader speaks.
+template <typename Control> Control *named(ResultsTab &tab, const QString &name) {
+    for (Control *c : tab.findChildren<Control *>())
+        if (c->accessibleName() == name)
+            return c;
     return nullptr;
 }
 
@@ -85,11 +86,11 @@ private slots:
         ResultsTab tab;
         tab.reload();
         if (from.isValid()) {
-            dateEdit(tab, QStringLiteral("Від дати"))->setDate(from);
+            named<QDateEdit>(tab, QStringLiteral("Від дати"))->setDate(from);
             box(tab, QStringLiteral("В&ід"))->setChecked(true);
         }
         if (to.isValid()) {
-            dateEdit(tab, QStringLiteral("До дати"))->setDate(to);
+            named<QDateEdit>(tab, QStringLiteral("До дати"))->setDate(to);
             box(tab, QStringLiteral("Д&о"))->setChecked(true);
         }
         QTEST(tab.shownRows(), "rows");
@@ -111,7 +112,8 @@ private slots:
         journal.close();
         ResultsTab tab;
         tab.reload();
-        auto *choice = tab.findChild<QComboBox *>();
+        QComboBox *choice = named<QComboBox>(tab, QStringLiteral("Набір"));
+        QVERIFY(choice);
         QCOMPARE(choice->count(), 2);
         QCOMPARE(choice->itemText(1), QStringLiteral("Урок 2"));
         QCOMPARE(tab.shownRows().size(), 4);
@@ -119,6 +121,35 @@ private slots:
         QCOMPARE(tab.shownRows(),
                  QStringList{"Марко Гнатюк (marko)|1|1|1|120|120|—|2026-10-01 09:00"});
         QVERIFY(QDir(set).removeRecursively());
+    }
+
+    // With a folder of classes, each class's journal: the class chosen is read.
+    void classes() {
+        QTemporaryDir school;
+        for (const char *name : {"5-А", "6-Б"})
+            QVERIFY(QDir().mkpath(school.filePath(QString::fromUtf8(name))));
+        QFile journal(school.filePath(QStringLiteral("6-Б/journal.csv")));
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        journal.write(fixture());
+        journal.close();
+        const QString conf = home_.filePath(QStringLiteral("etc/lorvin/lorvin.conf"));
+        QFile settings(conf);
+        QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write("[class]\nclasses=\"" + QFile::encodeName(school.path()) + "\"\n");
+        settings.close();
+        ResultsTab tab;
+        tab.reload();
+        QComboBox *choice = named<QComboBox>(tab, QStringLiteral("Клас"));
+        QVERIFY(choice);
+        QCOMPARE(choice->count(), 2);
+        QCOMPARE(choice->itemText(0), QStringLiteral("5-А"));
+        choice->setCurrentIndex(0);
+        QCOMPARE(tab.shownRows(), QStringList{});
+        choice->setCurrentIndex(1);
+        QCOMPARE(tab.shownRows().size(), 4);
+        QCOMPARE(tab.shownRows().first(), QStringLiteral("ivan|3|1|0|—|—|—|2026-09-06 11:00"));
+        QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write("[class]\nfolder=\"" + QFile::encodeName(room_) + "\"\n");
     }
 
     // Nothing moves until the teacher says yes; then the table and the journal go to the archive.
