@@ -54,14 +54,17 @@ bool LineReader::open(int handle) {
     if (!file_.open(handle, QIODevice::ReadOnly | QIODevice::Unbuffered,
                     QFileDevice::AutoCloseHandle)) {
         ::close(handle);
+        handle_ = -1;
         return false;
     }
+    handle_ = handle;
     buffer_.resize(BufferSize);
     return true;
 }
 
 void LineReader::close() {
     file_.close();
+    handle_ = -1;
     buffer_.clear();
     buffer_.shrink_to_fit();
     pos_ = end_ = eot_ = 0;
@@ -188,7 +191,7 @@ void LineReader::skipBytes(qsizetype n) {
 
 qint64 LineReader::readAt(qint64 offset, char *data, qint64 size) const {
     for (;;) {
-        const ssize_t n = ::pread(file_.handle(), data, size_t(size), off_t(offset));
+        const ssize_t n = ::pread(handle_, data, size_t(size), off_t(offset));
         if (n >= 0 || errno != EINTR)
             return n;
     }

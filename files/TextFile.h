@@ -86,6 +86,8 @@ private:
     bool eof_ = false;
     bool failed_ = false;
     int error_ = 0; // the system's error number of the failed read
+    // The open file's descriptor, for readAt: kept apart from QFile's state, which reading changes.
+    int handle_ = -1;
 };
 
 QString fromCp1251(QByteArrayView bytes);
