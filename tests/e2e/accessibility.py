@@ -6,7 +6,7 @@ process holds one session (session.py starts the buses and connects)."""
 
 import importlib
 
-from waiting import STEP_TIMEOUT, wait_until
+from waiting import STEP_TIMEOUT, check, wait_until
 
 
 def missing():
@@ -121,13 +121,30 @@ class Screen:
                 for r in range(t.get_n_rows(table))]
 
 
+# The kinds of events the scenarios listen for (see Events).
+EVENT_KINDS = ("object:state-changed:showing",)
+
+
+def listen_from_the_start(atspi):
+    """Listens for EVENT_KINDS before any program starts, and returns the listener to keep.
+
+    A Qt program sends only the kinds of events that it knows a listener for: it asks at start,
+    and asks again when told of a new listener, a signal that a loaded machine may deliver after
+    the very event the new listener waits for."""
+    listener = atspi.EventListener.new(lambda _event: None)
+    for kind in EVENT_KINDS:
+        listener.register(kind)
+    return listener
+
+
 class Events:
-    """Accessibility events of some kinds, as a screen reader hears them.
+    """Accessibility events of some kinds (of EVENT_KINDS), as a screen reader hears them.
 
     A popup menu is no child of the application on the bus: a screen reader learns of it from
     the event that it shows. Events arrive only while the main loop turns, which wait() does."""
 
     def __init__(self, session, *kinds):
+        check(set(kinds) <= set(EVENT_KINDS), f"{kinds} not all listened for from the start")
         from gi.repository import GLib
         self.context = GLib.MainContext.default()
         self.heard = []

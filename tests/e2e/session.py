@@ -68,6 +68,7 @@ class Session(XServer):
         self.xlib = None
         self.layout = None
         self.Atspi = None
+        self.listener = None
         self.env = None
         processes.live_sessions.append(self)
         try:
@@ -99,6 +100,7 @@ class Session(XServer):
                                                "XDG_RUNTIME_DIR", "GSETTINGS_BACKEND")})
         os.environ.pop("AT_SPI_BUS_ADDRESS", None)
         self.Atspi = accessibility.connect()
+        self.listener = accessibility.listen_from_the_start(self.Atspi)
         self.xlib = X11(self.display)
         self.set_layout("us")
 
