@@ -460,7 +460,7 @@ def close_mid_run(session):
     deadline = time.monotonic() + 30
     while True:
         written = p.audio_size()
-        there = session.window_visible(harness.CAPTION)
+        there = session.xlib.viewable(p.window)
         seen.append((written, there))
         if not there or time.monotonic() > deadline:
             break
@@ -477,7 +477,8 @@ def close_mid_run(session):
           f"the window closed with only {first_gone} samples of the clip written")
     check_equal(p.exit_code(), 0, "exit code after closing during a run")
     span, peak = harness.audible_span(p.audio(), "u8")
-    print(f"closing clip: {span:.3f} s audible, peak {peak:.2f}")
+    print(f"closing clip: {span:.3f} s audible, peak {peak:.2f}; the window looked for "
+          f"{len(seen)} times")
     check(0.9 <= span <= 1.1, f"closing clip sounded for {span:.2f} s, expected about 1.0 s")
     check(peak > 0.1, f"closing clip peak level {peak:.3f} is near silence")
 

@@ -32,6 +32,16 @@ class X11:
         # A round trip, so that the server has the event before anything goes on.
         c.sync()
 
+    def viewable(self, window):
+        """Whether a window is on screen (mapped, its parents too), as one round trip: no
+        process to start, so that a poll keeps pace with a loaded machine."""
+        from Xlib import X, error
+        try:
+            target = self.connection.create_resource_object("window", window)
+            return target.get_attributes().map_state == X.IsViewable
+        except error.BadWindow:
+            return False
+
     def pixel(self, x, y):
         """The colour on screen at (x, y), as (red, green, blue)."""
         return self.pixels(x, y, 1, 1)[0]
