@@ -193,7 +193,13 @@ QString SharedFileLock::take() {
             const int error = errno;
             struct stat st {};
             const bool there = ::lstat(path.constData(), &st) == 0;
-            if (error == ENOENT && !there) {
+            if (error == ENOENT) {
+                // Made by another trainer since the open looked: open it again.
+                if (there) {
+                    if (patience.hasExpired())
+                        break;
+                    continue;
+                }
                 // The lock file appears at its name whole, with its group and mode: made under a
                 // temporary name and linked there, so that no one finds it half made.
                 QString temporaryName;

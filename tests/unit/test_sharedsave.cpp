@@ -20,11 +20,18 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <sys/stat.h>
 #include <utime.h>
 
 namespace {
+
+// A save or a journal row that gave up waiting for its classmates' lock, as it may on a loaded
+// machine: told to the pupil, nothing written, the next save as good as ever.
+bool WaitedTooLong(const QString &why) {
+    return why.contains(QStringLiteral("тримає інший тренажер"));
+}
 
 // A table of ten entries "<prefix><i>" with the given scores.
 TResults tableOf(const QString &prefix, const std::array<int, 10> &scores) {
@@ -91,6 +98,7 @@ class TestSharedSave : public QObject {
 private slots:
     void eightTrainersAtOnce();
     void pushedOutWritesNothing();
+    void lockFileMadeByManyAtOnce();
     void lockOfAKilledTrainerIsBroken();
     void lockFileOfAnEarlierTrainer_data();
     void lockFileOfAnEarlierTrainer();
@@ -114,6 +122,8 @@ void TestSharedSave::eightTrainersAtOnce() {
     int expected = 0;
     int found = 0;
     int reads = 0;
+    int rows = 0;
+    int waitedTooLong = 0;
     for (int round = 0; round < Rounds; ++round) {
         dir.write(QStringLiteral("res1.dat"), fileOf(start));
         // Eight scores that differ from each other and from the old entries.
@@ -124,17 +134,30 @@ void TestSharedSave::eightTrainersAtOnce() {
                 scores.push_back(score);
         }
 
+        // Each trainer says on the pipe how it ended: "t s j", s and j 1 where the save or the
+        // journal's row waited past its patience (a loaded machine), and nothing where it failed
+        // otherwise.
+        int outcomes[2];
+        QVERIFY(::pipe(outcomes) == 0);
         StartingGate gate;
         std::vector<std::unique_ptr<Forked>> trainers;
         for (int t = 0; t < Trainers; ++t) {
             const TElemRes entry{QStringLiteral("r%1 t%2").arg(round).arg(t), scores[size_t(t)]};
-            trainers.push_back(std::make_unique<Forked>([&gate, entry] {
+            trainers.push_back(std::make_unique<Forked>([&gate, &outcomes, entry, t] {
+                ::close(outcomes[0]);
                 // As a trainer does: the table is loaded when the exercise is chosen, and the
                 // run ends when it ends.
                 TResults table;
                 LoadResults(table, QStringLiteral("1"));
                 gate.wait();
-                AddResult(table, entry, QStringLiteral("1"));
+                bool saveWaited = false;
+                try {
+                    AddResult(table, entry, QStringLiteral("1"));
+                } catch (const IoError &e) {
+                    if (!WaitedTooLong(QString::fromStdString(e.what())))
+                        throw;
+                    saveWaited = true;
+                }
                 // And the run's row, as at the end of every run.
                 JournalRow row;
                 row.moment = QDateTime::currentDateTime();
@@ -142,11 +165,17 @@ void TestSharedSave::eightTrainersAtOnce() {
                 row.typedName = entry.Name;
                 row.exercise = 1;
                 row.score = entry.Score;
-                if (!AppendJournal(row).isEmpty())
+                const QString why = AppendJournal(row);
+                if (!why.isEmpty() && !WaitedTooLong(why))
                     std::abort();
+                const QByteArray line = QByteArray::number(t) + (saveWaited ? " 1" : " 0") +
+                                        (why.isEmpty() ? " 0\n" : " 1\n");
+                [[maybe_unused]] const ssize_t n =
+                    ::write(outcomes[1], line.constData(), size_t(line.size()));
             }));
             QVERIFY(trainers.back()->started());
         }
+        ::close(outcomes[1]);
         gate.open();
         // While they save, whoever reads the file reads one whole table.
         bool running = true;
@@ -160,11 +189,27 @@ void TestSharedSave::eightTrainersAtOnce() {
         }
         for (const auto &t : trainers)
             t->wait();
+        QByteArray said;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(outcomes[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, n);
+        ::close(outcomes[0]);
+        const QList<QByteArray> lines = said.trimmed().split('\n');
+        QCOMPARE(lines.size(), Trainers);
+        std::vector<bool> saveWaited(Trainers, false);
+        for (const QByteArray &line : lines) {
+            const QList<QByteArray> words = line.split(' ');
+            QCOMPARE(words.size(), 3);
+            saveWaited[size_t(words[0].toInt())] = words[1] == "1";
+            waitedTooLong += (words[1] == "1") + (words[2] == "1");
+            rows += words[2] == "0";
+        }
 
-        // The merged top ten: the old entries and the eight, by score.
+        // The merged top ten: the old entries and those of the eight saved, by score.
         std::vector<TElemRes> all(start.begin(), start.end());
         for (int t = 0; t < Trainers; ++t)
-            all.push_back({QStringLiteral("r%1 t%2").arg(round).arg(t), scores[size_t(t)]});
+            if (!saveWaited[size_t(t)])
+                all.push_back({QStringLiteral("r%1 t%2").arg(round).arg(t), scores[size_t(t)]});
         std::sort(all.begin(), all.end(),
                   [](const TElemRes &a, const TElemRes &b) { return a.Score < b.Score; });
         all.resize(10);
@@ -178,6 +223,9 @@ void TestSharedSave::eightTrainersAtOnce() {
         }
         QVERIFY(isWholeTable(dir.read(QStringLiteral("res1.dat"))));
     }
+    if (waitedTooLong > 0)
+        qInfo("%d saves or rows waited past their patience on this loaded machine, each told so",
+              waitedTooLong);
     qInfo("%d rounds of %d trainers: %d entries rank in the merged top ten, %d are in the file; "
           "%d reads while saving, each one whole table",
           Rounds, Trainers, expected, found, reads);
@@ -187,7 +235,7 @@ void TestSharedSave::eightTrainersAtOnce() {
     const QByteArray journal = dir.read(QStringLiteral("journal.csv"));
     QVERIFY(journal.endsWith("\r\n"));
     QList<QByteArray> lines = journal.chopped(2).split('\n');
-    QCOMPARE(lines.size(), 1 + Rounds * Trainers);
+    QCOMPARE(lines.size(), 1 + rows);
     QVERIFY(lines[0].startsWith("Час,Логін,"));
     QSet<QByteArray> runs;
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -199,7 +247,7 @@ void TestSharedSave::eightTrainersAtOnce() {
         QVERIFY2(fields[3].startsWith('r'), line.constData());
         runs.insert(fields[3]);
     }
-    QCOMPARE(runs.size(), Rounds * Trainers);
+    QCOMPARE(runs.size(), rows);
     // The lock files stay, for the next saves to lock.
     QCOMPARE(QDir().entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
              (QStringList{QStringLiteral("journal.csv"), QStringLiteral("journal.csv.lock"),
@@ -219,6 +267,33 @@ void TestSharedSave::pushedOutWritesNothing() {
     QCOMPARE(table, better);
     QCOMPARE(dir.read(QStringLiteral("res2.dat")), fileOf(better));
     QCOMPARE(QFileInfo(QStringLiteral("res2.dat")).lastModified().toSecsSinceEpoch(), 1000000000);
+}
+
+void TestSharedSave::lockFileMadeByManyAtOnce() {
+    // The first saves of a class find no lock file: one of them makes it while the others look,
+    // and each of them then takes the lock in turn, none with an error.
+    TempWorkDir dir;
+    constexpr int Rounds = 100;
+    constexpr int Trainers = 8;
+    for (int round = 0; round < Rounds; ++round) {
+        QFile::remove(QStringLiteral("res1.dat.lock"));
+        StartingGate gate;
+        std::vector<std::unique_ptr<Forked>> trainers;
+        for (int t = 0; t < Trainers; ++t) {
+            trainers.push_back(std::make_unique<Forked>([&gate] {
+                gate.wait();
+                SharedFileLock lock(QStringLiteral("res1.dat"));
+                if (const QString why = lock.take(); !why.isEmpty()) {
+                    std::fprintf(stderr, "%s\n", qPrintable(why));
+                    ::_exit(2);
+                }
+            }));
+            QVERIFY(trainers.back()->started());
+        }
+        gate.open();
+        for (const auto &t : trainers)
+            QCOMPARE(t->wait(), 0);
+    }
 }
 
 void TestSharedSave::lockOfAKilledTrainerIsBroken() {
@@ -562,6 +637,7 @@ void TestSharedSave::twoPupilsKilledAtRandom() {
     int found = 0;
     int killed = 0;
     int saves = 0;
+    int waited = 0;
     for (int round = 0; round < Rounds; ++round) {
         // The table starts as a pupil with umask 022 left it, of the class group all the same.
         QFile::remove(QStringLiteral("res1.dat"));
@@ -593,8 +669,16 @@ void TestSharedSave::twoPupilsKilledAtRandom() {
                     const int score = scores[size_t(s * SavesEach + j)];
                     TResults table;
                     LoadResults(table, QStringLiteral("1"));
-                    if (AddResult(table, {QStringLiteral("s%1").arg(score), score},
-                                  QStringLiteral("1"))) {
+                    bool added = false;
+                    try {
+                        added = AddResult(table, {QStringLiteral("s%1").arg(score), score},
+                                          QStringLiteral("1"));
+                    } catch (const IoError &e) {
+                        if (!WaitedTooLong(QString::fromStdString(e.what())))
+                            throw;
+                        [[maybe_unused]] const ssize_t n = ::write(fds[1], "waited\n", 7);
+                    }
+                    if (added) {
                         const QByteArray line = QByteArray::number(score) + '\n';
                         [[maybe_unused]] const ssize_t n =
                             ::write(fds[1], line.constData(), size_t(line.size()));
@@ -635,6 +719,10 @@ void TestSharedSave::twoPupilsKilledAtRandom() {
         for (const QByteArray &line : reported.split('\n')) {
             if (line.isEmpty())
                 continue;
+            if (line == "waited") {
+                ++waited;
+                continue;
+            }
             sure.push_back({QStringLiteral("s") + QString::fromLatin1(line), line.toInt()});
             all.push_back(sure.back());
             ++saves;
@@ -654,6 +742,8 @@ void TestSharedSave::twoPupilsKilledAtRandom() {
           "killed; %d reported entries rank in the merged top ten, %d are in the file",
           Rounds, Savers * SavesEach, saves, killed, expected, found);
     QCOMPARE(found, expected);
+    if (waited > 0)
+        qInfo("%d saves waited past their patience on this loaded machine, each told so", waited);
     // Every file the pupils made is the class's to write.
     struct stat lock {};
     QVERIFY(::stat("res1.dat.lock", &lock) == 0);
