@@ -605,7 +605,8 @@ def drawn_box(before, after, width):
 def wayland_fixed_size(session):
     """Natively on Wayland the title bar is Qt's own, with a maximize button whatever the
     window's flags say, and weston maximizes a window of fixed size all the same: the window
-    keeps its size where it is, and the program goes on."""
+    keeps its size where it is, and the program goes on. libwayland's log of the protocol tells
+    what the title bar asked and what the compositor answered."""
     host = dict(session.env, DISPLAY=session.host_display)
     width, height = map(int, subprocess.run(
         ["xdotool", "getdisplaygeometry"], env=host, check=True, capture_output=True, text=True,
@@ -633,7 +634,6 @@ def wayland_fixed_size(session):
         return shot == shots[-2] and shot != shot[:3] * (len(shot) // 3) and shot
 
     background = wait_until(desktop, "weston's desktop drawn", timeout=harness.START_TIMEOUT)
-    # The protocol's requests in the program's log tell what the title bar asked.
     p = session.start({"correct1.txt": cp1251_lines("Текст", "Тексп")},
                       env={"QT_QPA_PLATFORM": "wayland", "WAYLAND_DEBUG": "1"},
                       audio=False).wait_window(x11=False)
@@ -644,13 +644,24 @@ def wayland_fixed_size(session):
         seen.append(box)
         return box if box and len(seen) > 1 and seen[-2] == box else None
 
+    def log():
+        with open(p.log_path, errors="replace") as f:
+            return f.read()
+
+    # libwayland names an object xdg_toplevel@20 up to 1.22 (Debian 12), xdg_toplevel#20 since.
     def requests(name):
-        with open(p.log_path, errors="replace") as log:
-            return len(re.findall(r"-> xdg_toplevel@\d+\." + name + r"\(\)", log.read()))
+        return len(re.findall(r"-> xdg_toplevel[@#]\d+\." + name + r"\(\)", log()))
+
+    def maximized():
+        """How often the compositor maximized the window: weston's configure events give a size
+        of their own only then (0 x 0 otherwise, the window's size being its own choice)."""
+        return len(re.findall(r"xdg_toplevel[@#]\d+\.configure\([1-9]", log()))
 
     box = wait_until(settled, "the window drawn")
     left, upper, right, lower = box
     print(f"the window on weston: {right - left}x{lower - upper} at {left},{upper + top}")
+    # Whether the compositor maximizes a window of fixed size when asked is its own choice (weston
+    # does); each time it does, the window asks back for its normal state.
     for click in range(1, 3):
         # The title bar's maximize button: 18 pixels, 5 left of the close button, which is 8
         # from the window's right edge inside its 3-pixel border; the bar is 30 pixels high.
@@ -658,13 +669,17 @@ def wayland_fixed_size(session):
                 "click", "1")
         xdotool("mousemove", "0", str(height - 1))
         wait_until(lambda: check(p.running(), "the program ended") or
-                   requests("unset_maximized") == click,
-                   f"the window to ask back for its normal state ({click})")
-        check_equal(requests("set_maximized"), click, "requests for the maximized state")
-        wait_until(lambda: drawn_box(background, screen(), width) == box,
-                   "the window back at its size and place")
+                   requests("set_maximized") == click,
+                   f"the title bar to ask for the maximized state ({click})")
+        wait_until(lambda: check(p.running(), "the program ended") or
+                   (requests("unset_maximized") == maximized() and
+                    drawn_box(background, screen(), width) == box),
+                   f"the window back at its size and place ({click})")
         stays(lambda: p.running() and drawn_box(background, screen(), width) == box,
-              1.0, "the window kept its size and place")
+              1.0, f"the window kept its size and place ({click})")
+        check_equal(requests("unset_maximized"), maximized(),
+                    f"requests for the normal state, one for each maximizing ({click})")
+        print(f"click {click}: maximized {maximized()} times by the compositor")
     p.stop()
     check_equal(p.exit_code(), 0, "exit code after SIGTERM")
 
