@@ -1,10 +1,12 @@
 #include "BenchSupport.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace bench {
@@ -49,6 +51,20 @@ QByteArray CyrillicText::line(qsizetype length) {
     if (out.endsWith(' '))
         out[out.size() - 1] = char(0xE0);
     return out;
+}
+
+std::vector<qint64> megabytesFrom(int argc, char **argv, std::vector<qint64> defaults) {
+    std::vector<qint64> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::max(1, std::atoi(argv[i])));
+    return sizes.empty() ? defaults : sizes;
+}
+
+bool enterTemporaryFolder(const QTemporaryDir &dir, const char *program) {
+    if (dir.isValid() && QDir::setCurrent(dir.path()))
+        return true;
+    std::fprintf(stderr, "%s: no temporary folder\n", program);
+    return false;
 }
 
 double percentile(std::vector<double> values, double p) {

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <optional>
@@ -45,6 +46,13 @@ private:
 };
 
 double percentile(std::vector<double> values, double p);
+
+// The sizes in megabytes given on the command line, each at least 1, or the defaults.
+std::vector<qint64> megabytesFrom(int argc, char **argv, std::vector<qint64> defaults);
+
+// Makes `dir` the working folder, as the trainer's data folder is; says so on standard error,
+// under the program's name, where it cannot.
+bool enterTemporaryFolder(const QTemporaryDir &dir, const char *program);
 
 // Memory of this process from /proc, in KiB.
 long long residentKb();

@@ -76,18 +76,12 @@ Figures choose(TForm1 &form) {
 
 int main(int argc, char **argv) {
     Application app(argc, argv);
-    std::vector<qint64> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::max(1, std::atoi(argv[i])));
-    if (sizes.empty())
-        sizes = {20, 200};
+    const std::vector<qint64> sizes = bench::megabytesFrom(argc, argv, {20, 200});
 
     bench::SilentServices silent;
     QTemporaryDir dir;
-    if (!dir.isValid() || !QDir::setCurrent(dir.path())) {
-        std::fprintf(stderr, "bench_hostile: no temporary folder\n");
+    if (!bench::enterTemporaryFolder(dir, "bench_hostile"))
         return 1;
-    }
     QFile task(QStringLiteral("correct1.txt"));
     if (!task.open(QIODevice::WriteOnly) || task.write("ok\r\nok\r\n") != 8)
         return 1;

@@ -121,18 +121,12 @@ Figures measure(TForm1 &form) {
 
 int main(int argc, char **argv) {
     Application app(argc, argv);
-    std::vector<qint64> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::max(1, std::atoi(argv[i])));
-    if (sizes.empty())
-        sizes = {20, 50};
+    const std::vector<qint64> sizes = bench::megabytesFrom(argc, argv, {20, 50});
 
     bench::SilentServices silent;
     QTemporaryDir dir;
-    if (!dir.isValid() || !QDir::setCurrent(dir.path())) {
-        std::fprintf(stderr, "bench_hugeline: no temporary folder\n");
+    if (!bench::enterTemporaryFolder(dir, "bench_hugeline"))
         return 1;
-    }
     Trainer() = TrainerState{};
     TForm1 form;
     form.show();

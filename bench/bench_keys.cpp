@@ -179,10 +179,8 @@ int main(int argc, char **argv) {
 
     bench::SilentServices silent;
     QTemporaryDir dir;
-    if (!dir.isValid() || !QDir::setCurrent(dir.path())) {
-        std::fprintf(stderr, "bench_keys: no temporary folder\n");
+    if (!bench::enterTemporaryFolder(dir, "bench_keys"))
         return 1;
-    }
 
     double median10k[2] = {NAN, NAN};
     double median30k[2] = {NAN, NAN};

@@ -5,6 +5,7 @@
 #include "ExerciseSets.h"
 #include "Journal.h"
 #include "ResultsTable.h"
+#include "TaskWords.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -93,18 +94,8 @@ void resultsUsage() {
 } // namespace
 
 QString ExerciseName(int exercise) {
-    switch (exercise) {
-    case 1:
-        return QStringLiteral("Вилучити зайвий");
-    case 2:
-        return QStringLiteral("Вставити пропущений");
-    case 3:
-        return QStringLiteral("Замінити неправильний");
-    case 4:
-        return QStringLiteral("Виправити помилки");
-    default:
-        return QString::number(exercise);
-    }
+    return exercise >= 1 && exercise <= 4 ? kindName(ExerciseKind(exercise))
+                                          : QString::number(exercise);
 }
 
 namespace {

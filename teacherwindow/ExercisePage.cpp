@@ -41,10 +41,6 @@ namespace {
 
 const QString Title = QStringLiteral("LORVIN — учителю");
 
-// The exercise buttons' names, as the pupil's window shows them.
-const char *const KindNames[] = {"Вилучити зайвий", "Вставити пропущений", "Замінити неправильний",
-                                 "Виправити помилки"};
-
 QString taskName(int kind) {
     return QStringLiteral("correct%1.txt").arg(kind);
 }
@@ -86,8 +82,7 @@ ExercisePage::ExercisePage(QWidget *parent) : QWidget(parent) {
     kind_->setObjectName(QStringLiteral("kind"));
     kind_->setAccessibleName(QStringLiteral("Вправа"));
     for (int k = 1; k <= 4; ++k)
-        kind_->addItem(QStringLiteral("%1 — %2").arg(k).arg(QString::fromUtf8(KindNames[k - 1])),
-                       k);
+        kind_->addItem(QStringLiteral("%1 — %2").arg(k).arg(kindName(ExerciseKind(k))), k);
     mode_ = new QComboBox;
     mode_->setObjectName(QStringLiteral("mode"));
     mode_->addItem(QStringLiteral("Правильний текст: зробити помилки"));

@@ -33,6 +33,27 @@ bool WaitedTooLong(const QString &why) {
     return why.contains(QStringLiteral("тримає інший тренажер"));
 }
 
+// Scores that differ from each other and from the old entries (multiples of 100).
+std::vector<int> DistinctScores(QRandomGenerator &random, int count) {
+    std::vector<int> scores;
+    while (scores.size() < size_t(count)) {
+        const int score = 1 + int(random.bounded(1200u));
+        if (score % 100 != 0 && std::find(scores.begin(), scores.end(), score) == scores.end())
+            scores.push_back(score);
+    }
+    return scores;
+}
+
+// What the children wrote on a pipe, once they all closed it; the pipe is closed after.
+QByteArray ReadToEnd(int fd) {
+    QByteArray bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, n);
+    ::close(fd);
+    return bytes;
+}
+
 // A table of ten entries "<prefix><i>" with the given scores.
 TResults tableOf(const QString &prefix, const std::array<int, 10> &scores) {
     TResults table;
@@ -127,12 +148,7 @@ void TestSharedSave::eightTrainersAtOnce() {
     for (int round = 0; round < Rounds; ++round) {
         dir.write(QStringLiteral("res1.dat"), fileOf(start));
         // Eight scores that differ from each other and from the old entries.
-        std::vector<int> scores;
-        while (scores.size() < Trainers) {
-            const int score = 1 + int(random.bounded(1200u));
-            if (score % 100 != 0 && std::find(scores.begin(), scores.end(), score) == scores.end())
-                scores.push_back(score);
-        }
+        const std::vector<int> scores = DistinctScores(random, Trainers);
 
         // Each trainer says on the pipe how it ended: "t s j", s and j 1 where the save or the
         // journal's row waited past its patience (a loaded machine), and nothing where it failed
@@ -189,11 +205,7 @@ void TestSharedSave::eightTrainersAtOnce() {
         }
         for (const auto &t : trainers)
             t->wait();
-        QByteArray said;
-        char buffer[512];
-        for (ssize_t n; (n = ::read(outcomes[0], buffer, sizeof buffer)) > 0;)
-            said.append(buffer, n);
-        ::close(outcomes[0]);
+        const QByteArray said = ReadToEnd(outcomes[0]);
         const QList<QByteArray> lines = said.trimmed().split('\n');
         QCOMPARE(lines.size(), Trainers);
         std::vector<bool> saveWaited(Trainers, false);
@@ -643,12 +655,7 @@ void TestSharedSave::twoPupilsKilledAtRandom() {
         QFile::remove(QStringLiteral("res1.dat"));
         dir.write(QStringLiteral("res1.dat"), fileOf(start));
         QVERIFY(::chown("res1.dat", PupilA, ClassGroup) == 0 && ::chmod("res1.dat", 0664) == 0);
-        std::vector<int> scores;
-        while (scores.size() < size_t(Savers * SavesEach)) {
-            const int score = 1 + int(random.bounded(1200u));
-            if (score % 100 != 0 && std::find(scores.begin(), scores.end(), score) == scores.end())
-                scores.push_back(score);
-        }
+        const std::vector<int> scores = DistinctScores(random, Savers * SavesEach);
         int fds[2];
         QVERIFY(::pipe(fds) == 0);
         StartingGate gate;
@@ -702,11 +709,7 @@ void TestSharedSave::twoPupilsKilledAtRandom() {
             QVERIFY2(status == 0 || (wasDoomed && status == 128 + SIGKILL),
                      qPrintable(QStringLiteral("saver %1 ended with %2").arg(s).arg(status)));
         }
-        QByteArray reported;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-            reported.append(buffer, n);
-        ::close(fds[0]);
+        const QByteArray reported = ReadToEnd(fds[0]);
 
         const QByteArray bytes = dir.read(QStringLiteral("res1.dat"));
         QVERIFY(isWholeTable(bytes));
