@@ -1,12 +1,18 @@
 #include "TaskText.h"
 
 #include <QStringDecoder>
+#include <QThread>
+
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <system_error>
 
 namespace {
 
@@ -150,7 +156,7 @@ qsizetype twoByteWords(const unsigned char *p, qsizetype n, bool &open, std::uin
 
 } // namespace
 
-void FirstLines::count(QByteArrayView text, const LineRules &rules, bool utf8) {
+void PairLines::count(QByteArrayView text, const LineRules &rules, bool utf8) {
     const char *p = text.data();
     const char *const end = p + text.size();
     if (p == end)
@@ -162,11 +168,9 @@ void FirstLines::count(QByteArrayView text, const LineRules &rules, bool utf8) {
         const auto *found =
             static_cast<const char *>(std::memchr(p, rules.terminator, size_t(end - p)));
         const char *lineEnd = found ? found : end;
-        if (!odd) {
-            bytes += lineEnd - p;
-            if (utf8)
-                characters += (lineEnd - p) - continuationBytes(p, lineEnd - p);
-        }
+        bytes[odd] += lineEnd - p;
+        if (utf8)
+            characters[odd] += (lineEnd - p) - continuationBytes(p, lineEnd - p);
         if (!found)
             return;
         odd = !odd;
@@ -178,6 +182,16 @@ void FirstLines::count(QByteArrayView text, const LineRules &rules, bool utf8) {
         if (rules.lfAfter && *p == LF)
             ++p;
     }
+}
+
+void PairLines::append(const PairLines &next) {
+    // The line under way here is the first line of `next`.
+    bytes[0] += next.bytes[odd];
+    bytes[1] += next.bytes[!odd];
+    characters[0] += next.characters[odd];
+    characters[1] += next.characters[!odd];
+    odd = odd != next.odd;
+    afterEnd = next.afterEnd;
 }
 
 void Utf8Check::feed(QByteArrayView bytes) {
@@ -232,6 +246,28 @@ void Utf8Check::feed(QByteArrayView bytes) {
     fed_ += n;
 }
 
+// OpenSSL's SHA-256 takes the processor's SHA instructions where it has them: 4 MiB in 3 ms
+// rather than Qt's 37.
+struct TextDigest::Sha256 {
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context{EVP_MD_CTX_new(),
+                                                                    &EVP_MD_CTX_free};
+    Sha256() {
+        if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+            throw std::bad_alloc();
+    }
+    void addData(QByteArrayView bytes) {
+        EVP_DigestUpdate(context.get(), bytes.data(), size_t(bytes.size()));
+    }
+    QByteArray result() {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        EVP_DigestFinal_ex(context.get(), digest, &size);
+        return QByteArray(reinterpret_cast<const char *>(digest), size);
+    }
+};
+
+TextDigest::TextDigest() : hash_(std::make_unique<Sha256>()) {}
+
 TextDigest::~TextDigest() {
     stopFollowing();
 }
@@ -243,8 +279,16 @@ void TextDigest::add(QByteArrayView bytes) {
         worker_ = std::thread(&TextDigest::hashFromFile, this, length_);
     }
     if (length_ < DigestedBytes && !fromFile_)
-        hash_.addData(bytes.first(std::min<qint64>(bytes.size(), DigestedBytes - length_)));
+        hash_->addData(bytes.first(std::min<qint64>(bytes.size(), DigestedBytes - length_)));
     length_ += bytes.size();
+}
+
+void TextDigest::skip(qint64 bytes) {
+    if (reader_ && !fromFile_ && length_ < DigestedBytes) {
+        fromFile_ = true;
+        worker_ = std::thread(&TextDigest::hashFromFile, this, length_);
+    }
+    length_ += bytes;
 }
 
 void TextDigest::stopFollowing() {
@@ -263,7 +307,7 @@ void TextDigest::hashFromFile(qint64 offset) {
         // The text ends at the first byte 26.
         const QByteArrayView piece(buffer.data(), n);
         const qsizetype end = piece.indexOf(char(26));
-        hash_.addData(end < 0 ? piece : piece.first(end));
+        hash_->addData(end < 0 ? piece : piece.first(end));
         if (end >= 0)
             return;
         offset += n;
@@ -273,50 +317,157 @@ void TextDigest::hashFromFile(qint64 offset) {
 QString TextDigest::hex() {
     stopFollowing();
     if (length_ > DigestedBytes)
-        hash_.addData(QByteArray::number(length_));
-    return QString::fromLatin1(hash_.result().toHex());
+        hash_->addData(QByteArray::number(length_));
+    return QString::fromLatin1(hash_->result().toHex());
 }
 
-TaskScan scanTask(LineReader &reader, TextDigest *text) {
-    reader.setRules(LineRules{});
-    TaskScan scan;
+namespace {
+
+constexpr qsizetype StretchBuffer = 64 * 1024;
+// Below this a stretch would not pay for its thread.
+constexpr qint64 ShortestStretch = 16 * 1024 * 1024;
+constexpr int MostStretches = 4;
+
+// A stretch of the file [from, to) read on its own, its lines counted from the one under way at
+// its start.
+struct Stretch {
+    qint64 from = 0;
+    qint64 to = -1;         // -1: to the end of the file
+    qint64 end = 0;         // where the reading stopped
+    bool textEnded = false; // before `to`: a byte 26, the end of the file or a read error
+    bool crSeen = false;
     Utf8Check utf8;
     // Counted by the LF rule as long as no CR has come, and by the CR rules throughout: before
-    // the first CR, the whole text is their line 1. Characters of UTF-8 are counted only while
-    // the text may be UTF-8.
-    FirstLines byLf, byCr;
-    bool started = false;
-    bool crSeen = false;
+    // the first CR, the whole text is their line 1.
+    PairLines byLf, byCr;
+};
 
-    if (text)
-        text->follow(reader);
-    for (QByteArrayView chunk = reader.readChunk(); !chunk.isEmpty(); chunk = reader.readChunk()) {
+// With a byte order mark the text is UTF-8 whatever it holds, and its characters count. Only the
+// stretch that begins the file hands its bytes to `text`.
+void readStretch(const LineReader &reader, Stretch &s, bool bom, TextDigest *text) {
+    std::vector<char> buffer(StretchBuffer);
+    qint64 offset = s.from;
+    while (s.to < 0 || offset < s.to) {
+        const qint64 wanted = s.to < 0 ? StretchBuffer : std::min(StretchBuffer, s.to - offset);
+        const qint64 n = reader.readAt(offset, buffer.data(), wanted);
+        if (n <= 0) {
+            s.textEnded = true;
+            break;
+        }
+        QByteArrayView chunk(buffer.data(), n);
+        const qsizetype endOfText = chunk.indexOf(char(26));
+        if (endOfText >= 0)
+            chunk = chunk.first(endOfText);
         if (text)
             text->add(chunk);
-        if (!started) {
-            started = true;
-            if (chunk.size() >= 3 && std::memcmp(chunk.data(), Bom, 3) == 0) {
-                scan.format.bom = true;
-                chunk = chunk.sliced(3);
-            }
+        const QByteArrayView counted =
+            offset == 0 && bom ? chunk.sliced(std::min<qsizetype>(3, chunk.size())) : chunk;
+        offset += chunk.size();
+        if (!bom && s.utf8.possible())
+            s.utf8.feed(counted);
+        const bool characters = bom || s.utf8.possible();
+        if (!s.crSeen) {
+            const qsizetype cr = counted.indexOf(CR);
+            s.crSeen = cr >= 0;
+            s.byLf.count(s.crSeen ? counted.first(cr) : counted, LineRules{LF, false}, characters);
         }
-        if (!scan.format.bom && utf8.possible())
-            utf8.feed(chunk);
-        const bool characters = scan.format.bom || utf8.possible();
-        if (!crSeen) {
-            const qsizetype cr = chunk.indexOf(CR);
-            crSeen = cr >= 0;
-            byLf.count(crSeen ? chunk.first(cr) : chunk, LineRules{LF, false}, characters);
+        s.byCr.count(counted, LineRules{}, characters);
+        if (endOfText >= 0) {
+            s.textEnded = true;
+            break;
         }
-        byCr.count(chunk, LineRules{}, characters);
     }
+    s.end = offset;
+}
 
+// Where a stretch may begin, at or after `near`: at a byte below 128 that is not the LF of a
+// CR LF. Valid UTF-8 is between characters there, and no line rule joins the byte to the one
+// before. -1 when none comes within a few kilobytes.
+qint64 stretchStart(const LineReader &reader, qint64 near) {
+    char window[4096];
+    const qint64 n = reader.readAt(near - 1, window, sizeof window);
+    for (qint64 i = 1; i < n; ++i) {
+        const auto byte = static_cast<unsigned char>(window[i]);
+        if (byte < 0x80 && !(byte == LF && window[i - 1] == CR))
+            return near - 1 + i;
+    }
+    return -1;
+}
+
+std::vector<qint64> stretchesNear(const LineReader &reader) {
+    const qint64 size = reader.size();
+    const int count = int(std::clamp<qint64>(
+        std::min<qint64>(QThread::idealThreadCount(), size / ShortestStretch), 1, MostStretches));
+    std::vector<qint64> near;
+    for (int k = 1; k < count; ++k)
+        near.push_back(size / count * k);
+    return near;
+}
+
+} // namespace
+
+TaskScan scanTask(LineReader &reader, TextDigest *text) {
+    return scanTask(reader, text, stretchesNear(reader));
+}
+
+TaskScan scanTask(LineReader &reader, TextDigest *text, const std::vector<qint64> &near) {
+    reader.setRules(LineRules{});
+    char head[3] = {};
+    const bool bom = reader.readAt(0, head, 3) == 3 && std::memcmp(head, Bom, 3) == 0;
+
+    std::vector<Stretch> stretches(1);
+    for (const qint64 offset : near) {
+        const qint64 from = offset > stretches.back().from ? stretchStart(reader, offset) : -1;
+        if (from > std::max<qint64>(stretches.back().from, bom ? 3 : 0)) {
+            stretches.back().to = from;
+            stretches.emplace_back().from = from;
+        }
+    }
+    if (text)
+        text->follow(reader);
+    // The first stretch on this thread, the others on threads of their own, or here should the
+    // system refuse a thread.
+    std::vector<std::thread> threads;
+    for (size_t k = 1; k < stretches.size(); ++k) {
+        try {
+            threads.emplace_back(readStretch, std::cref(reader), std::ref(stretches[k]), bom,
+                                 nullptr);
+        } catch (const std::system_error &) {
+            readStretch(reader, stretches[k], bom, nullptr);
+        }
+    }
+    readStretch(reader, stretches[0], bom, text);
+    for (std::thread &thread : threads)
+        thread.join();
+
+    // The stretches in order, up to the one where the text ended.
+    Stretch &first = stretches[0];
+    bool utf8 = first.utf8.valid();
+    bool multibyte = first.utf8.multibyte();
+    qint64 end = first.end;
+    bool ended = first.textEnded;
+    for (size_t k = 1; k < stretches.size() && !ended; ++k) {
+        const Stretch &s = stretches[k];
+        if (text)
+            text->skip(s.end - s.from);
+        first.byLf.append(s.byLf);
+        first.byCr.append(s.byCr);
+        first.crSeen = first.crSeen || s.crSeen;
+        utf8 = utf8 && s.utf8.valid();
+        multibyte = multibyte || s.utf8.multibyte();
+        end = s.end;
+        ended = s.textEnded;
+    }
     if (text)
         text->stopFollowing();
-    scan.format.lfLines = !crSeen;
-    scan.format.utf8 = scan.format.bom || (utf8.valid() && utf8.multibyte());
-    const FirstLines &lines = crSeen ? byCr : byLf;
-    scan.lengthOfFirstLines = scan.format.utf8 ? lines.characters : lines.bytes;
+    reader.seek(end);
+
+    TaskScan scan;
+    scan.format.bom = bom;
+    scan.format.lfLines = !first.crSeen;
+    scan.format.utf8 = bom || (utf8 && multibyte);
+    const PairLines &lines = first.crSeen ? first.byCr : first.byLf;
+    scan.lengthOfFirstLines = scan.format.utf8 ? lines.characters[0] : lines.bytes[0];
     return scan;
 }
 

@@ -14,10 +14,11 @@
 #include "TextFile.h"
 
 #include <QByteArrayView>
-#include <QCryptographicHash>
 #include <QString>
 
+#include <memory>
 #include <thread>
+#include <vector>
 
 // More than 400 times the width of the edit line, far above any real exercise: a line edit lays
 // out its whole text at each key, which for a line of millions of characters takes seconds and
@@ -44,7 +45,7 @@ struct TaskScan {
 class TextDigest {
 public:
     static constexpr qint64 DigestedBytes = 4 * 1024 * 1024;
-    TextDigest() = default;
+    TextDigest();
     TextDigest(const TextDigest &) = delete;
     TextDigest &operator=(const TextDigest &) = delete;
     ~TextDigest();
@@ -56,13 +57,17 @@ public:
     // while the caller reads on (hashing 4 MiB takes about as long as reading 200 MB), until
     // stopFollowing(), which waits for it. A file that changes meanwhile has no defined digest.
     void follow(const LineReader &reader) { reader_ = &reader; }
+    // Bytes of the text that follow, read by someone else: the digest reads from the file what
+    // it needs of them. Only while following.
+    void skip(qint64 bytes);
     void stopFollowing();
     QString hex();
 
 private:
     void hashFromFile(qint64 offset);
 
-    QCryptographicHash hash_{QCryptographicHash::Sha256};
+    struct Sha256;
+    std::unique_ptr<Sha256> hash_;
     qint64 length_ = 0;
     const LineReader *reader_ = nullptr;
     bool fromFile_ = false; // the thread hashes what follows the first piece
@@ -71,8 +76,11 @@ private:
 
 // Reads the opened file to the end of its text, once: its format and the length of its pairs'
 // first lines; the bytes read also go to `text` when given. Read errors end the reading as the
-// end of the file would.
+// end of the file would; the reader is left at the end of what was read. A text of tens of
+// megabytes is read in stretches, each on a core of its own (up to four).
 TaskScan scanTask(LineReader &reader, TextDigest *text = nullptr);
+// The same with stretches that begin near the given offsets, in rising order (for tests).
+TaskScan scanTask(LineReader &reader, TextDigest *text, const std::vector<qint64> &stretchesNear);
 
 // Sets the reader at the start of the text with the format's line rules.
 void startText(LineReader &reader, const TaskFormat &format);
@@ -87,17 +95,20 @@ QString fromUtf8Line(QByteArrayView bytes);
 // Characters as the progress bar counts them: Unicode code points.
 qsizetype characterCount(QStringView text);
 
-// The first line of each pair of lines, counted a buffer at a time: the count carries over from
-// one buffer to the next, wherever the text is split.
-struct FirstLines {
-    qint64 bytes = 0;
+// The lines of pairs, counted a buffer at a time: the count carries over from one buffer to the
+// next, wherever the text is split. Index 0 counts the first line of each pair, 1 the second.
+struct PairLines {
+    qint64 bytes[2] = {0, 0};
     // Characters of UTF-8: the bytes that do not continue a character.
-    qint64 characters = 0;
+    qint64 characters[2] = {0, 0};
     bool odd = false;      // an odd number of line ends so far: a second line is under way
     bool afterEnd = false; // the last byte counted ended a line
 
     // Counts the characters too when utf8 holds.
     void count(QByteArrayView text, const LineRules &rules, bool utf8);
+    // The lines of the text that follows, counted from a start of their own: its first byte
+    // goes on with the line under way here, and is not the LF of a CR LF.
+    void append(const PairLines &next);
 };
 
 // Checks UTF-8 as it comes, a piece at a time, pieces split anywhere: overlong forms, surrogates

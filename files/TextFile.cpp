@@ -71,12 +71,17 @@ void LineReader::close() {
     eof_ = true;
 }
 
-bool LineReader::rewind() {
-    if (!file_.isOpen() || !file_.seek(0))
+bool LineReader::seek(qint64 offset) {
+    if (!file_.isOpen() || !file_.seek(offset))
         return false;
     pos_ = end_ = eot_ = 0;
     eof_ = false;
     return true;
+}
+
+qint64 LineReader::size() const {
+    struct stat st {};
+    return handle_ >= 0 && ::fstat(handle_, &st) == 0 ? qint64(st.st_size) : -1;
 }
 
 void LineReader::setRules(const LineRules &rules) {

@@ -41,7 +41,11 @@ public:
     bool open(int handle);
     void close();
     // Back to the first byte, for another reading of the open file.
-    bool rewind();
+    bool rewind() { return seek(0); }
+    // To the byte at offset, the reading's rules and limit kept.
+    bool seek(qint64 offset);
+    // The open file's size now, or -1.
+    qint64 size() const;
     void setRules(const LineRules &rules);
     // Reads no more than `bytes` more of the file: what lies beyond reads as its end.
     void limitTo(qint64 bytes) { left_ = bytes; }

@@ -97,6 +97,14 @@ void checkFile(const QString &path, std::string_view bytes, const TaskTextModel 
     FUZZ_CHECK(scan.format.lfLines == text.lf, "line ends found");
     FUZZ_CHECK(scan.lengthOfFirstLines == firstLines, "length of the first lines");
     FUZZ_CHECK(reader.atEnd() && !reader.failed(), "counting does not end with the text");
+    // In three stretches, as a long text is read: the same.
+    FUZZ_CHECK(reader.rewind(), "cannot rewind the task file");
+    const qint64 size = reader.size();
+    const TaskScan inStretches = scanTask(reader, nullptr, {size / 3 + 1, 2 * size / 3 + 1});
+    FUZZ_CHECK(inStretches.format == scan.format &&
+                   inStretches.lengthOfFirstLines == scan.lengthOfFirstLines,
+               "counting in stretches differs");
+    FUZZ_CHECK(reader.atEnd() && !reader.failed(), "counting in stretches does not end");
     FUZZ_CHECK(reader.rewind(), "cannot rewind the task file");
     startText(reader, scan.format);
     for (const std::string_view line : lines) {

@@ -12,8 +12,8 @@ self=$(readlink -f "$0")
 cd "$(dirname "$self")/.."
 
 build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
-       qt6-translations-l10n libsdl2-dev libx11-dev libxkbcommon-dev libgl-dev fonts-liberation
-       fonts-dejavu-core)
+       qt6-translations-l10n libsdl2-dev libx11-dev libxkbcommon-dev libgl-dev libssl-dev
+       fonts-liberation fonts-dejavu-core)
 # Headless test tools: X server, input, clipboard, layouts, accessibility bus, Xlib for Python,
 # screenshots, a dark desktop theme (qt6ct's colour schemes), a headless Wayland compositor with
 # XWayland and Qt's Wayland platform; the package's checks and the icon renderer; clang with

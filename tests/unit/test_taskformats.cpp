@@ -148,6 +148,25 @@ void TestTaskFormats::read() {
     QCOMPARE(scan.format.lfLines, lfLines);
     QCOMPARE(scan.lengthOfFirstLines, gauge);
     QVERIFY(counter.atEnd());
+
+    // Read in stretches as a long text is: two, beginning near each offset (near the ends and at
+    // a stride in a long text), and three, near each pair of offsets of a short one.
+    std::vector<std::vector<qint64>> splits;
+    const qint64 size = bytes.size();
+    for (qint64 at = 1; at < size; at += at < 300 || at > size - 300 ? 1 : 4099)
+        splits.push_back({at});
+    for (qint64 at = 1; size <= 64 && at < size; ++at)
+        for (qint64 second = at + 1; second < size; ++second)
+            splits.push_back({at, second});
+    for (const std::vector<qint64> &near : splits) {
+        QVERIFY(counter.rewind());
+        const TaskScan inStretches = scanTask(counter, nullptr, near);
+        const QByteArray where = "stretches near " + QByteArray::number(near.front()) +
+                                 (near.size() > 1 ? " and " + QByteArray::number(near.back()) : "");
+        QVERIFY2(inStretches.format == scan.format && inStretches.lengthOfFirstLines == gauge,
+                 where.constData());
+        QVERIFY2(counter.atEnd(), where.constData());
+    }
 }
 
 // Anything but a regular file is a task file that cannot be opened; a link to a regular file is
@@ -304,11 +323,11 @@ void TestTaskFormats::firstLines() {
     QFETCH(qint64, characters);
     const LineRules rules = lfLines ? LineRules{'\n', false} : LineRules{};
     for (qsizetype split = 0; split <= bytes.size(); ++split) {
-        FirstLines count;
+        PairLines count;
         count.count(QByteArrayView(bytes).first(split), rules, true);
         count.count(QByteArrayView(bytes).sliced(split), rules, true);
-        QCOMPARE(count.bytes, bytesOfFirstLines);
-        QCOMPARE(count.characters, characters);
+        QCOMPARE(count.bytes[0], bytesOfFirstLines);
+        QCOMPARE(count.characters[0], characters);
     }
 }
 

@@ -188,8 +188,13 @@ void TestTaskReader::digestOfTheCountedText() {
     QVERIFY(r.open());
     TextDigest text;
     scanTask(r, &text);
-    r.close();
     QCOMPARE(text.hex(), digest);
+    // Read in two stretches, the second read apart from the digest.
+    QVERIFY(r.rewind());
+    TextDigest inStretches;
+    scanTask(r, &inStretches, {bytes.size() / 2});
+    r.close();
+    QCOMPARE(inStretches.hex(), digest);
 }
 
 void TestTaskReader::textWrittenOnOneLine_data() {
