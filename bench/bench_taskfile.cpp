@@ -8,7 +8,7 @@
 // UTF-8, as many bytes), lives in a temporary folder and is read once before the timed runs, so
 // that every run reads it from the page cache. The rows say whether glibc has AVX2 in use
 // (GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-AVX hides it from glibc; wc -l asks the processor
-// itself and keeps it).
+// itself and keeps it) and how many CPUs the process may use (taskset narrows them).
 #include "BenchSupport.h"
 
 #include "ErrorReport.h"
@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -103,9 +104,11 @@ int main(int argc, char **argv) {
 #else
     const bool avx2 = false;
 #endif
-    const QString kind = QStringLiteral("%1, glibc %2 AVX2")
+    // The counting pass reads a long text in stretches, one a CPU that the process may use.
+    const QString kind = QStringLiteral("%1, glibc %2 AVX2, %3 CPUs")
                              .arg(utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1251"),
-                                  avx2 ? QStringLiteral("with") : QStringLiteral("without"));
+                                  avx2 ? QStringLiteral("with") : QStringLiteral("without"))
+                             .arg(QThread::idealThreadCount());
 
     bench::SilentServices silent;
     QTemporaryDir dir;

@@ -38,5 +38,10 @@ programs=(--trainer "$bin/src/lorvin" --floor "$bin/bench/bench_floor" --dir "$w
     (cd "$work" && QT_QPA_PLATFORM=offscreen TMPDIR=$work "$bin/bench/bench_taskfile" 200 9 utf8)
     (cd "$work" && GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-AVX QT_QPA_PLATFORM=offscreen \
         TMPDIR=$work "$bin/bench/bench_taskfile" 200 9 utf8)
+    # A school's machine of two cores: the counting pass reads in two stretches.
+    (cd "$work" && QT_QPA_PLATFORM=offscreen TMPDIR=$work \
+        taskset -c 0,1 "$bin/bench/bench_taskfile" 200 9)
+    (cd "$work" && QT_QPA_PLATFORM=offscreen TMPDIR=$work \
+        taskset -c 0,1 "$bin/bench/bench_taskfile" 200 9 utf8)
     (cd "$work" && QT_QPA_PLATFORM=offscreen TMPDIR=$work "$bin/bench/bench_hugeline" 20 50)
 } | tee "$bin/bench-table.md"
