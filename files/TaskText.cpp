@@ -169,7 +169,7 @@ void PairLines::count(QByteArrayView text, const LineRules &rules, bool utf8) {
             static_cast<const char *>(std::memchr(p, rules.terminator, size_t(end - p)));
         const char *lineEnd = found ? found : end;
         bytes[odd] += lineEnd - p;
-        if (utf8)
+        if (utf8 && (!odd || bothParities))
             characters[odd] += (lineEnd - p) - continuationBytes(p, lineEnd - p);
         if (!found)
             return;
@@ -420,7 +420,9 @@ TaskScan scanTask(LineReader &reader, TextDigest *text, const std::vector<qint64
         const qint64 from = offset > stretches.back().from ? stretchStart(reader, offset) : -1;
         if (from > std::max<qint64>(stretches.back().from, bom ? 3 : 0)) {
             stretches.back().to = from;
-            stretches.emplace_back().from = from;
+            Stretch &next = stretches.emplace_back();
+            next.from = from;
+            next.byLf.bothParities = next.byCr.bothParities = true;
         }
     }
     if (text)

@@ -103,6 +103,8 @@ struct PairLines {
     qint64 characters[2] = {0, 0};
     bool odd = false;      // an odd number of line ends so far: a second line is under way
     bool afterEnd = false; // the last byte counted ended a line
+    // The characters of the second lines count too: for a text whose first line may be either.
+    bool bothParities = false;
 
     // Counts the characters too when utf8 holds.
     void count(QByteArrayView text, const LineRules &rules, bool utf8);
