@@ -489,12 +489,17 @@ class WestonSession(harness.Session):
         os.mkdir(runtime, 0o700)
         self.wayland_display = os.path.join(runtime, "wayland-0")
         log = os.path.join(self.root, "weston.log")
+        # The desktop drawn at once, not faded in from black: a screen that holds still is then
+        # the desktop, also on a busy machine that draws the fade slowly.
+        config = os.path.join(self.root, "weston.ini")
+        with open(config, "w") as f:
+            f.write("[shell]\nstartup-animation=none\n")
         env = {k: v for k, v in os.environ.items() if k != "WAYLAND_DISPLAY"}
         env.update({"XDG_RUNTIME_DIR": runtime, "DISPLAY": self.display})
         with self._log("weston.out") as out:
             self.xvfb = subprocess.Popen(
                 ["weston", "--backend=x11-backend.so", "--socket=wayland-0", "--xwayland",
-                 "--no-config", "--log=" + log], env=env, stdout=out, stderr=out,
+                 "--config=" + config, "--log=" + log], env=env, stdout=out, stderr=out,
                 start_new_session=True)
 
         def display():
@@ -625,7 +630,7 @@ def wayland_fixed_size(session):
 
     # The pointer, which weston draws, out of the way.
     xdotool("mousemove", "0", str(height - 1))
-    # weston's output is black until its shell has drawn the desktop, which it then fades in.
+    # weston's output is black until its shell has drawn the desktop.
     shots = [screen()]
 
     def desktop():
