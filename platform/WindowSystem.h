@@ -10,10 +10,11 @@ namespace platform {
 void preferX11();
 
 // Keeps every window of fixed size (minimum size = maximum size) at its size when its title bar
-// asks the compositor to maximize it. Natively on Wayland Qt draws the title bar itself, with a
-// maximize button whatever the window's flags say, and a compositor may maximize a window of
-// fixed size all the same (weston does) and then end the connection of a program whose window
-// stays smaller than the screen. Call once the application object is made.
+// asks the compositor to maximize it, or the compositor maximizes it by itself. Natively on
+// Wayland Qt draws the title bar itself, with a maximize button whatever the window's flags say,
+// and a compositor may maximize a window of fixed size all the same (weston does, also on its own
+// key) and then end the connection of a program whose window stays smaller than the screen. Call
+// once the application object is made.
 void keepFixedSizes();
 
 } // namespace platform

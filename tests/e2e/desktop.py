@@ -606,12 +606,37 @@ def drawn_box(before, after, width):
     return left, rows[0], right, rows[-1] + 1
 
 
+def protocol_log(p):
+    """libwayland's log of the program's protocol (WAYLAND_DEBUG=1), which names an object
+    xdg_toplevel@20 up to libwayland 1.22 (Debian 12), xdg_toplevel#20 since."""
+    with open(p.log_path, errors="replace") as f:
+        return f.read()
+
+
+ANY = r"[@#]\d+"
+
+
+def toplevel_requests(p, name, toplevel=ANY):
+    return len(re.findall("-> xdg_toplevel" + toplevel + r"\." + name + r"\(\)", protocol_log(p)))
+
+
+def maximizings(p, toplevel=ANY):
+    """How often the compositor maximized a window: weston's configure events give a size of
+    their own only then (0 x 0 otherwise, the window's size being its own choice)."""
+    return len(re.findall("xdg_toplevel" + toplevel + r"\.configure\([1-9]", protocol_log(p)))
+
+
+def last_configured_size(p, toplevel=ANY):
+    return re.findall("xdg_toplevel" + toplevel + r"\.configure\((\d+), (\d+),",
+                      protocol_log(p))[-1]
+
+
 @scenario
 def wayland_fixed_size(session):
     """Natively on Wayland the title bar is Qt's own, with a maximize button whatever the
-    window's flags say, and weston maximizes a window of fixed size all the same: the window
-    keeps its size where it is, and the program goes on. libwayland's log of the protocol tells
-    what the title bar asked and what the compositor answered."""
+    window's flags say, and weston maximizes a window of fixed size all the same, also by itself
+    on its own key: the window keeps its size where it is, and the program goes on. libwayland's
+    log of the protocol tells what the title bar asked and what the compositor answered."""
     host = dict(session.env, DISPLAY=session.host_display)
     width, height = map(int, subprocess.run(
         ["xdotool", "getdisplaygeometry"], env=host, check=True, capture_output=True, text=True,
@@ -649,47 +674,109 @@ def wayland_fixed_size(session):
         seen.append(box)
         return box if box and len(seen) > 1 and seen[-2] == box else None
 
-    def log():
-        with open(p.log_path, errors="replace") as f:
-            return f.read()
-
-    # libwayland names an object xdg_toplevel@20 up to 1.22 (Debian 12), xdg_toplevel#20 since.
     def requests(name):
-        return len(re.findall(r"-> xdg_toplevel[@#]\d+\." + name + r"\(\)", log()))
+        return toplevel_requests(p, name)
 
     def maximized():
-        """How often the compositor maximized the window: weston's configure events give a size
-        of their own only then (0 x 0 otherwise, the window's size being its own choice)."""
-        return len(re.findall(r"xdg_toplevel[@#]\d+\.configure\([1-9]", log()))
+        return maximizings(p)
 
     box = wait_until(settled, "the window drawn")
     left, upper, right, lower = box
     print(f"the window on weston: {right - left}x{lower - upper} at {left},{upper + top}")
-    # Whether the compositor maximizes a window of fixed size when asked is its own choice (weston
-    # does); each time it does, the window asks back for its normal state.
-    for click in range(1, 3):
+
+    def title_bar():
         # The title bar's maximize button: 18 pixels, 5 left of the close button, which is 8
         # from the window's right edge inside its 3-pixel border; the bar is 30 pixels high.
+        asks = requests("set_maximized") + 1
         xdotool("mousemove", str(right - 3 - 8 - 18 - 5 - 9), str(upper + top + 15),
                 "click", "1")
+        return lambda: requests("set_maximized") == asks
+
+    def key():
+        # weston's desktop shell maximizes the active window on Super+Shift+M by itself. Its X11
+        # backend takes keys while the pointer is over its output, where it then draws the
+        # pointer: over the window's title, which stays within the window's box.
+        times = maximized() + 1
+        xdotool("mousemove", str((left + right) // 2), str(upper + top + 15),
+                "key", "super+shift+m")
+        return lambda: maximized() == times
+
+    # Whether the compositor maximizes a window of fixed size when asked is its own choice (weston
+    # does); each time it does, the window asks back for its normal state.
+    for step, (way, ask) in enumerate([("title bar", title_bar), ("title bar", title_bar),
+                                       ("weston's key", key), ("weston's key", key)], 1):
+        answered = ask()
         xdotool("mousemove", "0", str(height - 1))
-        wait_until(lambda: check(p.running(), "the program ended") or
-                   requests("set_maximized") == click,
-                   f"the title bar to ask for the maximized state ({click})")
+        wait_until(lambda: check(p.running(), "the program ended") or answered(),
+                   f"the maximized state asked for by the {way} ({step})")
         wait_until(lambda: check(p.running(), "the program ended") or
                    (requests("unset_maximized") == maximized() and
                     drawn_box(background, screen(), width) == box),
-                   f"the window back at its size and place ({click})")
+                   f"the window back at its size and place ({step})")
         stays(lambda: p.running() and drawn_box(background, screen(), width) == box,
-              1.0, f"the window kept its size and place ({click})")
+              1.0, f"the window kept its size and place ({step})")
         check_equal(requests("unset_maximized"), maximized(),
-                    f"requests for the normal state, one for each maximizing ({click})")
-        print(f"click {click}: maximized {maximized()} times by the compositor")
+                    f"requests for the normal state, one for each maximizing ({step})")
+        check_equal(last_configured_size(p), ("0", "0"),
+                    f"the compositor's last size, none ({step})")
+        print(f"{way} ({step}): maximized {maximized()} times by the compositor")
+    check_equal(requests("set_maximized"), 2, "the title bar's requests for the maximized state")
     p.stop()
     check_equal(p.exit_code(), 0, "exit code after SIGTERM")
 
 
 wayland_fixed_size.session = WestonSession
+
+
+@scenario
+def wayland_message_box(session):
+    """A message box is of fixed size too, but takes its size only as it is shown: maximized by
+    weston's own key, it keeps its size, and the program goes on to take its answer."""
+    host = dict(session.env, DISPLAY=session.host_display)
+    p = session.start({"correct2.txt": cp1251_lines("a", "a")},
+                      env={"QT_QPA_PLATFORM": "wayland", "WAYLAND_DEBUG": "1"},
+                      audio=False).wait_window(x11=False)
+    press(p, "But1st")
+    p.wait_showing("ButStart")
+    press(p, "ButStart")
+    _, texts = p.message_box()
+    check_equal(texts, ["Не могу открыть файл задания correct1.txt"], "message box text")
+
+    def windows():
+        """Each window's xdg_surface and xdg_toplevel, the main window's first."""
+        return re.findall(r"xdg_surface([@#]\d+)\.get_toplevel\(new id xdg_toplevel([@#]\d+)\)",
+                          protocol_log(p))
+
+    surface, toplevel = wait_until(lambda: len(windows()) == 2 and windows()[1], "the box's window")
+
+    def sizes():
+        return re.findall("-> xdg_surface" + surface +
+                          r"\.set_window_geometry\(0, 0, (\d+), (\d+)\)", protocol_log(p))
+
+    # The key acts on the window that weston made active (its one state, 4 bytes).
+    wait_until(lambda: re.search("xdg_toplevel" + toplevel + r"\.configure\(0, 0, array\[4\]\)",
+                                 protocol_log(p)), "weston to make the box active")
+    size = sizes()[-1]
+
+    def xdotool(*args):
+        subprocess.run(["xdotool", *args], env=host, check=True, timeout=harness.STEP_TIMEOUT)
+
+    # weston's X11 backend takes keys while the pointer is over its output.
+    xdotool("mousemove", "10", "300", "key", "super+shift+m")
+    wait_until(lambda: check(p.running(), "the program ended") or
+               maximizings(p, toplevel) == 1, "weston to maximize the box")
+    wait_until(lambda: check(p.running(), "the program ended") or
+               (toplevel_requests(p, "unset_maximized", toplevel) == 1 and sizes()[-1] == size),
+               "the box back at its size")
+    stays(lambda: p.running() and sizes()[-1] == size, 1.0, "the box kept its size")
+    check_equal(last_configured_size(p, toplevel), ("0", "0"), "the compositor's last size, none")
+    check_equal(maximizings(p), 1, "windows maximized, the box only")
+    print(f"the box: {'x'.join(size)}, maximized {maximizings(p)} time by weston")
+    xdotool("key", "Return")
+    check_equal(p.exit_code(), 255, "exit code after the box's answer")
+
+
+wayland_message_box.session = WestonSession
 
 
 if __name__ == "__main__":
