@@ -1,5 +1,6 @@
 #include "ExercisePage.h"
 
+#include "BoundedRead.h"
 #include "ExerciseSets.h"
 #include "PairModel.h"
 #include "PlaceChoice.h"
@@ -343,23 +344,19 @@ void ExercisePage::openFile() {
         QStringLiteral("Текст (*.txt);;Усі файли (*)"));
     if (name.isEmpty())
         return;
+    // Opened without waiting, so that a FIFO put in the text's place cannot freeze the window.
     constexpr qint64 Most = qint64(4) << 20;
-    const QFileInfo info(name);
-    QFile file(name);
-    QString why;
-    if (!info.isFile())
-        why = QStringLiteral("це не звичайний файл");
-    else if (info.size() > Most)
-        why = QStringLiteral("файл більший за 4 МБ, а текст вправи набагато коротший");
-    else if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        why = file.errorString();
+    const BoundedInput input = readBounded(name, Most);
+    const QString why =
+        input.tooBig ? QStringLiteral("файл більший за 4 МБ, а текст вправи набагато коротший")
+                     : input.error;
     if (!why.isEmpty()) {
         QMessageBox::warning(
             this, Title,
             QStringLiteral("Не вдалося відкрити «%1»: %2. Виберіть інший файл.").arg(name, why));
         return;
     }
-    const QByteArray bytes = file.read(Most);
+    const QByteArray &bytes = input.bytes;
     Utf8Check utf8;
     utf8.feed(bytes);
     text_->setPlainText(utf8.valid() ? QString::fromUtf8(bytes) : fromCp1251(bytes));

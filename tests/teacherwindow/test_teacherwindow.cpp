@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -69,6 +72,54 @@ private slots:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.filePath(QStringLiteral("config"))));
         qputenv("XDG_CONFIG_DIRS", QFile::encodeName(home_.filePath(QStringLiteral("etc"))));
         qputenv("XDG_DATA_HOME", QFile::encodeName(home_.filePath(QStringLiteral("data"))));
+    }
+
+    // A text opened from a file, read in its code page; what is no regular file, or too big for
+    // an exercise, is refused in words without the window waiting on it.
+    void openedText_data() {
+        QTest::addColumn<QByteArray>("bytes"); // of the file; "FIFO": a named pipe instead
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("Windows-1251") << QByteArray("\xAF\xE6\xE0\xEA\n\xAF\xE6\xEA\n")
+                                      << QStringLiteral("Їжак\nЇжк\n") << QString();
+        QTest::newRow("UTF-8") << QByteArray("Їжак\nЇжк\n") << QStringLiteral("Їжак\nЇжк\n")
+                               << QString();
+        QTest::newRow("FIFO") << QByteArray("FIFO") << QString()
+                              << QStringLiteral("це не звичайний файл (канал, пристрій чи сокет)");
+        QTest::newRow("above 4 MiB")
+            << QByteArray(4 * 1024 * 1024 + 1, 'a') << QString()
+            << QStringLiteral("файл більший за 4 МБ, а текст вправи набагато коротший");
+    }
+    void openedText() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("text.txt"));
+        if (bytes == "FIFO")
+            QVERIFY(::mkfifo(QFile::encodeName(name).constData(), 0600) == 0);
+        else
+            writeFile(name, bytes);
+        ExercisePage page;
+        // The file dialog is answered with the file, as a teacher would choose it.
+        QTimer chooser;
+        chooser.setInterval(10);
+        connect(&chooser, &QTimer::timeout, [&] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                dialog->selectFile(name);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        });
+        chooser.start();
+        const QStringList texts = answering([&] { page.openFile(); });
+        if (said.isEmpty()) {
+            QCOMPARE(texts, QStringList());
+            QCOMPARE(page.findChild<QPlainTextEdit *>()->toPlainText(), shown);
+        } else {
+            QCOMPARE(texts.size(), 1);
+            QVERIFY2(texts[0].contains(said), qPrintable(texts[0]));
+            QCOMPARE(page.findChild<QPlainTextEdit *>()->toPlainText(), QString());
+        }
     }
 
     void pastedPairs_data() {
