@@ -428,19 +428,20 @@ TaskScan scanTask(LineReader &reader, TextDigest *text, const std::vector<qint64
     if (text)
         text->follow(reader);
     // The first stretch on this thread, the others on threads of their own, or here should the
-    // system refuse a thread.
-    std::vector<std::thread> threads;
-    for (size_t k = 1; k < stretches.size(); ++k) {
-        try {
-            threads.emplace_back(readStretch, std::cref(reader), std::ref(stretches[k]), bom,
-                                 nullptr);
-        } catch (const std::system_error &) {
-            readStretch(reader, stretches[k], bom, nullptr);
+    // system refuse a thread. A thread joins as it goes out of scope, also on an exception.
+    {
+        std::vector<std::jthread> threads;
+        threads.reserve(stretches.size());
+        for (size_t k = 1; k < stretches.size(); ++k) {
+            try {
+                threads.emplace_back(readStretch, std::cref(reader), std::ref(stretches[k]), bom,
+                                     nullptr);
+            } catch (const std::system_error &) {
+                readStretch(reader, stretches[k], bom, nullptr);
+            }
         }
+        readStretch(reader, stretches[0], bom, text);
     }
-    readStretch(reader, stretches[0], bom, text);
-    for (std::thread &thread : threads)
-        thread.join();
 
     // The stretches in order, up to the one where the text ended.
     Stretch &first = stretches[0];
