@@ -18,6 +18,9 @@ namespace {
 // An Enter this soon after the dialog is up is the second tap of a double Enter that ended the
 // run, not an answer to the dialog: it confirms no empty name.
 constexpr std::int64_t DoubleTapMs = 500;
+// A press this soon after the same key was let go is a repeat of a held key: no finger presses a
+// key again so fast.
+constexpr std::int64_t RepeatGapMs = 50;
 } // namespace
 
 TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent), ui(new Ui::TAboutForm) {
@@ -73,10 +76,16 @@ void TAboutForm::noteReady() {
 bool TAboutForm::takes(const QKeyEvent &key) {
     noteReady();
     const int k = key.key();
-    // A held key repeats; X11 repeats it as a release and a press of one moment, which Qt does not
-    // always join. Its repeats go where its press went.
+    // A held key repeats; X11 repeats it as a release and a press of one moment, which Qt joins
+    // only when it has read both at once. The press is then told by its time stamp, or, where it
+    // has none (an accessibility bridge passes key events on as copies without one), by coming
+    // right after the release. Its repeats go where its press went.
+    const auto released = releasedAt_.constFind(k);
     const bool repeat =
-        key.isAutoRepeat() || (key.timestamp() != 0 && releasedAt_.value(k) == key.timestamp());
+        key.isAutoRepeat() ||
+        (released != releasedAt_.cend() &&
+         (key.timestamp() != 0 ? released->stamp == key.timestamp()
+                               : platform::services().monotonicMs() - released->at < RepeatGapMs));
     if (repeat)
         return readySince_ && taken_.contains(k);
     // Keys typed before the dialog had the keyboard were meant for what was there before it.
@@ -95,7 +104,7 @@ bool TAboutForm::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyRelease) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (!key->isAutoRepeat())
-            releasedAt_[key->key()] = key->timestamp();
+            releasedAt_[key->key()] = {key->timestamp(), platform::services().monotonicMs()};
     }
     if (event->type() == QEvent::KeyPress && (watched == ui->Edit1 || watched == ui->ButOk) &&
         !takes(*static_cast<QKeyEvent *>(event)))

@@ -42,7 +42,12 @@ private:
     Ui::TAboutForm *ui;
     // The monotonic clock when the dialog first had the keyboard.
     std::optional<std::int64_t> readySince_;
-    // Keys whose last press the dialog took, and the moment each key was last let go.
+    // Keys whose last press the dialog took, and when each key was last let go: the event's time
+    // stamp and the monotonic clock.
+    struct Release {
+        quint64 stamp = 0;
+        std::int64_t at = 0;
+    };
     QSet<int> taken_;
-    QHash<int, quint64> releasedAt_;
+    QHash<int, Release> releasedAt_;
 };

@@ -37,13 +37,21 @@ void TestNameReady::keys_data() {
     QTest::newRow("a name typed at once")
         << steps("show,activate,type Оля,enter") << QStringLiteral("Оля") << QStringLiteral("Оля");
     QTest::newRow("keys before the dialog is active")
-        << steps("show,type Ан,enter,activate,type Яна") << QStringLiteral("Яна") << open;
+        << steps("show,type Ан,enter,pass 300,activate,type Яна") << QStringLiteral("Яна") << open;
     QTest::newRow("Enter held since before")
         << steps("show,activate,pass 700,repeat,repeat") << QString() << open;
     QTest::newRow("Enter held since before, as X11 repeats it")
         << steps("show,press Enter 1000,activate,pass 700,release Enter 1660,press Enter 1660,"
                  "release Enter 1700,press Enter 1700")
         << QString() << open;
+    // An accessibility bridge's copies of key events carry no time stamp.
+    QTest::newRow("Enter held since before, repeated without time stamps")
+        << steps("show,press Enter 0,activate,pass 700,release Enter 0,press Enter 0,pass 40,"
+                 "release Enter 0,press Enter 0")
+        << QString() << open;
+    QTest::newRow("Enter let go and pressed again, without time stamps")
+        << steps("show,activate,pass 700,release Enter 0,pass 120,press Enter 0") << QString()
+        << none;
     QTest::newRow("Enter held, then let go and pressed")
         << steps("show,activate,pass 700,repeat,release Enter 1800,press Enter 2100") << QString()
         << none;
