@@ -176,24 +176,24 @@ def double_enter(session):
     Role = session.Atspi.Role
     p = session.start({"correct1.txt": cp1251_lines("abc", "ab")}, audio=False).wait_window()
 
-    def hold():
-        session.xdotool("keydown", "Return")
-        time.sleep(1.5)
-        session.xdotool("keyup", "Return")
-
-    ways = [(f"Enter twice, {ms} ms apart", lambda ms=ms: session.key("Return", "Return", delay=ms))
-            for ms in (60, 150, 400)] + [("Enter held for 1.5 s", hold)]
+    # The last letter and the Enters go to the X server in one command, as a pupil types them: an
+    # Enter sent only once the test has seen the dialog could come after its first half second,
+    # where an Enter on the empty field is an answer.
+    ways = [(f"Enter twice, {ms} ms apart", ["key", "c", "key", "--delay", ms, "Return", "Return"])
+            for ms in (60, 150, 400)]
+    ways.append(("Enter held for 1.5 s",
+                 ["key", "c", "keydown", "Return", "sleep", "1.5", "keyup", "Return"]))
     names = []
-    for i, (what, press) in enumerate(ways):
+    for i, (what, keys) in enumerate(ways):
         if i:
             p.activate()
             p.click("ButNext")
             p.wait_showing("But1st")
         choose_and_start(p, "But1st")
         session.key("End")
-        session.type_text("c")
-        p.wait_text("Edit2", "abc")
-        press()
+        if session.layout != "us":
+            session.set_layout("us")
+        session.xdotool(*keys)
         dialog = p.wait_dialog(Role.DIALOG, NAME_DIALOG_CAPTION)
         # Long enough for the dialog to have closed.
         stays(lambda: p.screen.showing(dialog), 0.8, f"{what}: the name dialog closed by itself")
