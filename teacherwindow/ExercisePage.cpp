@@ -342,8 +342,11 @@ void ExercisePage::openFile() {
     const QString name = QFileDialog::getOpenFileName(
         this, QStringLiteral("Відкрити текст вправи"), QDir::homePath(),
         QStringLiteral("Текст (*.txt);;Усі файли (*)"));
-    if (name.isEmpty())
-        return;
+    if (!name.isEmpty())
+        openText(name);
+}
+
+void ExercisePage::openText(const QString &name) {
     // Opened without waiting, so that a FIFO put in the text's place cannot freeze the window.
     constexpr qint64 Most = qint64(4) << 20;
     const BoundedInput input = readBounded(name, Most);

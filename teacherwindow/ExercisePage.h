@@ -31,7 +31,10 @@ public:
     void rebuild();
 
 public slots:
+    // Asks for a text file and opens it.
     void openFile();
+    // Puts the text of the file into the page, in its code page; says in a message box why not.
+    void openText(const QString &name);
     void tryOut();
     void save();
 

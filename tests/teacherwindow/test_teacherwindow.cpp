@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
@@ -101,17 +100,7 @@ private slots:
         else
             writeFile(name, bytes);
         ExercisePage page;
-        // The file dialog is answered with the file, as a teacher would choose it.
-        QTimer chooser;
-        chooser.setInterval(10);
-        connect(&chooser, &QTimer::timeout, [&] {
-            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-                dialog->selectFile(name);
-                QMetaObject::invokeMethod(dialog, "accept");
-            }
-        });
-        chooser.start();
-        const QStringList texts = answering([&] { page.openFile(); });
+        const QStringList texts = answering([&] { page.openText(name); });
         if (said.isEmpty()) {
             QCOMPARE(texts, QStringList());
             QCOMPARE(page.findChild<QPlainTextEdit *>()->toPlainText(), shown);
