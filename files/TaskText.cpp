@@ -274,21 +274,23 @@ TextDigest::~TextDigest() {
 
 void TextDigest::add(QByteArrayView bytes) {
     // A text of one piece, as every exercise is, is hashed here and now, with no thread.
-    if (reader_ && !fromFile_ && length_ > 0 && length_ < DigestedBytes) {
-        fromFile_ = true;
-        worker_ = std::thread(&TextDigest::hashFromFile, this, length_);
-    }
+    if (length_ > 0)
+        leaveRestToFile();
     if (length_ < DigestedBytes && !fromFile_)
         hash_->addData(bytes.first(std::min<qint64>(bytes.size(), DigestedBytes - length_)));
     length_ += bytes.size();
 }
 
 void TextDigest::skip(qint64 bytes) {
+    leaveRestToFile();
+    length_ += bytes;
+}
+
+void TextDigest::leaveRestToFile() {
     if (reader_ && !fromFile_ && length_ < DigestedBytes) {
         fromFile_ = true;
         worker_ = std::thread(&TextDigest::hashFromFile, this, length_);
     }
-    length_ += bytes;
 }
 
 void TextDigest::stopFollowing() {
@@ -298,7 +300,7 @@ void TextDigest::stopFollowing() {
 }
 
 void TextDigest::hashFromFile(qint64 offset) {
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> buffer(LineReader::ReadSize);
     while (offset < DigestedBytes) {
         const qint64 n = reader_->readAt(
             offset, buffer.data(), std::min<qint64>(qint64(buffer.size()), DigestedBytes - offset));
@@ -323,7 +325,6 @@ QString TextDigest::hex() {
 
 namespace {
 
-constexpr qsizetype StretchBuffer = 64 * 1024;
 // Below this a stretch would not pay for its thread.
 constexpr qint64 ShortestStretch = 16 * 1024 * 1024;
 constexpr int MostStretches = 4;
@@ -345,10 +346,11 @@ struct Stretch {
 // With a byte order mark the text is UTF-8 whatever it holds, and its characters count. Only the
 // stretch that begins the file hands its bytes to `text`.
 void readStretch(const LineReader &reader, Stretch &s, bool bom, TextDigest *text) {
-    std::vector<char> buffer(StretchBuffer);
+    std::vector<char> buffer(LineReader::ReadSize);
     qint64 offset = s.from;
     while (s.to < 0 || offset < s.to) {
-        const qint64 wanted = s.to < 0 ? StretchBuffer : std::min(StretchBuffer, s.to - offset);
+        const qint64 wanted =
+            s.to < 0 ? LineReader::ReadSize : std::min(LineReader::ReadSize, s.to - offset);
         const qint64 n = reader.readAt(offset, buffer.data(), wanted);
         if (n <= 0) {
             s.textEnded = true;

@@ -64,6 +64,8 @@ public:
     QString hex();
 
 private:
+    // What is still to be digested is read from the followed file, on a thread, from here on.
+    void leaveRestToFile();
     void hashFromFile(qint64 offset);
 
     struct Sha256;
