@@ -17,8 +17,6 @@ namespace {
 constexpr char CR = '\r';
 constexpr char LF = '\n';
 constexpr char EndOfText = 26;
-// Small enough to stay in the processor's cache while it is scanned: larger reads run slower.
-constexpr qsizetype BufferSize = 64 * 1024;
 
 bool continuesCharacter(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -58,7 +56,7 @@ bool LineReader::open(int handle) {
         return false;
     }
     handle_ = handle;
-    buffer_.resize(BufferSize);
+    buffer_.resize(ReadSize);
     return true;
 }
 

@@ -30,6 +30,10 @@ struct LineRules {
 // Reads a file line by line through a fixed buffer, so that a file is never held whole.
 class LineReader {
 public:
+    // Bytes read at a time: small enough to stay in the processor's cache while they are scanned;
+    // larger reads run slower.
+    static constexpr qint64 ReadSize = 64 * 1024;
+
     explicit LineReader(const QString &fileName);
     LineReader(const LineReader &) = delete;
     LineReader &operator=(const LineReader &) = delete;
